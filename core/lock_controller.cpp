@@ -1,0 +1,98 @@
+#include "core/lock_controller.h"
+
+#include "core/status_table.h"
+#include "core/twips.h"
+
+namespace kestavo {
+namespace {
+
+constexpr std::int16_t kBlinkTicks = 10;
+
+}  // namespace
+
+void LockController::Command1_Click() {
+    if (window_.commandCaption() == kLockCaption) {
+        lock();
+    } else {
+        tryUnlock();
+    }
+}
+
+void LockController::lock() {
+    window_.makeTopmost();
+    // The panel keeps its place on the screen while the window spreads over it.
+    window_.movePanel(window_.formLeft(), window_.formTop());
+    window_.moveForm(0, 0, window_.screenWidth(), window_.screenHeight());
+    state_.savedPassword.set(window_.passwordText());
+    window_.clearPasswordText();
+    float left = window_.panelLeft();
+    float top = window_.panelTop();
+    state_.clipRect = {twipsToPixels(left), twipsToPixels(top), edgeToPixels(left, window_.panelWidth()),
+                       edgeToPixels(top, window_.panelHeight())};
+    window_.clipCursor(state_.clipRect);
+    state_.isLocked = true;
+    window_.setCommandCaption(kUnlockCaption);
+    window_.setStatusCaption(kLockedRow.caption);
+    window_.setStatusLeft(kLockedRow.left);
+    window_.setScreenSaverRunning(true);
+    window_.setTimer1Enabled(true);
+}
+
+void LockController::tryUnlock() {
+    if (state_.savedPassword.equals(window_.passwordText())) {
+        window_.moveForm(window_.panelLeft(), window_.panelTop(), window_.panelWidth(), window_.panelHeight());
+        window_.movePanel(0, 0);
+        ReleaseLock();
+        window_.setStatusCaption(kTitleRow.caption);
+        window_.setStatusLeft(kTitleRow.left);
+        window_.setTimer1Enabled(false);
+        // The unlocked panel never shows what a blink left on it.
+        endBlink();
+        return;
+    }
+    window_.setStatusLeft(kWrongPasswordRow.left);
+    window_.setStatusForeColor(*kWrongPasswordRow.foreColor);
+    window_.setStatusCaption(kWrongPasswordRow.caption);
+    window_.setErrorEnabled(true);
+}
+
+void LockController::endBlink() {
+    window_.setErrorEnabled(false);
+    state_.blinkCount = 0;
+    window_.setStatusVisible(true);
+    window_.setStatusForeColor(*kTitleRow.foreColor);
+}
+
+void LockController::ReleaseLock() {
+    state_.isLocked = false;
+    state_.clipRect.left = 0;
+    state_.clipRect.top = 0;
+    state_.clipRect.right = twipsToPixels(window_.screenWidth());
+    state_.clipRect.bottom = twipsToPixels(window_.screenHeight());
+    window_.clipCursor(state_.clipRect);
+    window_.clearPasswordText();
+    window_.setCommandCaption(kLockCaption);
+    window_.setScreenSaverRunning(false);
+}
+
+void LockController::Form_QueryUnload(std::int16_t& cancel, std::int16_t) const {
+    if (state_.isLocked) cancel = 1;
+}
+
+void LockController::Timer1_Timer() {
+    window_.clipCursor(state_.clipRect);
+    window_.makeTopmost();
+}
+
+void LockController::Error_Timer() {
+    state_.blinkCount = static_cast<std::int16_t>(state_.blinkCount + 1);
+    window_.setStatusVisible(!window_.statusVisible());
+    if (state_.blinkCount < kBlinkTicks) return;
+    state_.blinkCount = 0;
+    window_.setErrorEnabled(false);
+    window_.setStatusForeColor(*kBlinkOverRow.foreColor);
+    window_.setStatusCaption(kBlinkOverRow.caption);
+    window_.setStatusLeft(kBlinkOverRow.left);
+}
+
+}  // namespace kestavo
