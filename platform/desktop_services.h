@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/clip_rect.h"
+
+namespace kestavo {
+
+// The system-wide effects of a lock, in the shapes of the three user32
+// calls that make them. Callers never read a result: a call that fails
+// changes nothing and is simply made again at its next occasion.
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+
+    // Confines the cursor to `rect` (screen pixels) from now on.
+    virtual void ClipCursor(const ClipRect* rect) = 0;
+    virtual void SetWindowPos(std::intptr_t hWnd, std::intptr_t hWndInsertAfter, std::int32_t X, std::int32_t Y,
+                              std::int32_t cx, std::int32_t cy, std::uint32_t uFlags) = 0;
+    virtual void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
+                                       std::uint32_t fWinIni) = 0;
+};
+
+inline constexpr std::intptr_t HWND_TOPMOST = -1;
+inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;
+inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
+inline constexpr std::uint32_t SPI_SETSCREENSAVERRUNNING = 97;
+// The forms runtime's true, as the screen-saver flag takes it.
+inline constexpr std::uint32_t kScreenSaverRunning = static_cast<std::uint32_t>(-1);
+
+}  // namespace kestavo

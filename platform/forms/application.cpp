@@ -1,0 +1,285 @@
+#include "platform/forms/application.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/twips.h"
+
+namespace kestavo::forms {
+namespace {
+
+bool contains(const Control& c, float x, float y) {
+    return x >= c.Left() && y >= c.Top() && x < c.Left() + c.Width() && y < c.Top() + c.Height();
+}
+
+// The front-most visible control under (x, y) among `controls`, which lie
+// in stacking order; windowed controls lie above the others.
+Control* frontMost(const std::vector<Control*>& controls, float x, float y, bool windowed) {
+    for (Control* c : controls) {
+        if (c->windowed() == windowed && c->Visible() && contains(*c, x, y)) return c;
+    }
+    return nullptr;
+}
+
+// Position of (x, y) in window twips relative to the control's own box.
+void toLocal(const Control& control, float x, float y, float& localX, float& localY) {
+    localX = x;
+    localY = y;
+    for (const Control* c = &control; c != nullptr; c = c->container()) {
+        localX -= c->Left();
+        localY -= c->Top();
+    }
+}
+
+class ModalScope {
+public:
+    explicit ModalScope(int& depth) : depth_(depth) { ++depth_; }
+    ~ModalScope() { --depth_; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+Application::Application(Clock& clock, TextMeasurer& measurer, ScreenObject screen, std::string title)
+    : clock_(clock), measurer_(measurer), screen_(screen), title_(std::move(title)) {}
+
+void Application::start(Form& form) {
+    form_ = &form;
+    deliver([&] {
+        if (form.onLoad) form.onLoad();
+    });
+    if (ended_) return;
+    // Centred on the screen at the size that Load gave it.
+    form.Move((screen_.Width() - form.Width()) / 2, (screen_.Height() - form.Height()) / 2, form.Width(),
+              form.Height());
+    if (form.focused() == nullptr) {
+        std::vector<Control*> order = form.focusOrder();
+        if (!order.empty()) form.SetFocus(*order.front());
+    }
+    host_->showWindow();
+}
+
+Control* Application::controlAt(float x, float y, float& localX, float& localY) const {
+    Control* hit = frontMost(form_->controls(), x, y, true);
+    if (hit == nullptr) hit = frontMost(form_->controls(), x, y, false);
+    while (hit != nullptr && hit->asContainer() != nullptr) {
+        PictureBox* box = hit->asContainer();
+        float innerX = x;
+        float innerY = y;
+        toLocal(*box, x, y, innerX, innerY);
+        Control* inner = frontMost(box->children(), innerX, innerY, true);
+        if (inner == nullptr) inner = frontMost(box->children(), innerX, innerY, false);
+        if (inner == nullptr) break;
+        hit = inner;
+    }
+    if (hit != nullptr) toLocal(*hit, x, y, localX, localY);
+    return hit;
+}
+
+void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t shift) {
+    if (ended_ || modal() || form_ == nullptr) return;
+    buttonsHeld_ = buttons;
+    float localX = x;
+    float localY = y;
+    Control* under = controlAt(x, y, localX, localY);
+    tooltip_.pointerOver(buttons == 0 ? under : nullptr, twipsToPixels(x), twipsToPixels(y), now());
+    Control* target = under;
+    if (capture_ != nullptr) {
+        target = capture_;
+        toLocal(*target, x, y, localX, localY);
+    }
+    deliver([&] {
+        if (target != nullptr) {
+            if (target->onMouseMove) target->onMouseMove(buttons, shift, localX, localY);
+        } else if (form_->onMouseMove) {
+            form_->onMouseMove(buttons, shift, x, y);
+        }
+    });
+}
+
+void Application::mouseDown(float x, float y, std::int16_t button, std::int16_t shift) {
+    if (ended_ || modal() || form_ == nullptr) return;
+    bool firstButton = buttonsHeld_ == 0;
+    buttonsHeld_ = static_cast<std::int16_t>(buttonsHeld_ | button);
+    tooltip_.hide();
+    float localX = x;
+    float localY = y;
+    Control* target = controlAt(x, y, localX, localY);
+    if (!firstButton && capture_ != nullptr) {
+        target = capture_;
+        toLocal(*target, x, y, localX, localY);
+    }
+    if (firstButton) {
+        capture_ = target;
+        if (target != nullptr) pressOn(*target, button);
+    }
+    deliver([&] {
+        if (target != nullptr) {
+            if (target->onMouseDown) target->onMouseDown(button, shift, localX, localY);
+        } else if (form_->onMouseDown) {
+            form_->onMouseDown(button, shift, x, y);
+        }
+    });
+}
+
+// Pressing a windowed control gives it the focus; a button looks pressed.
+// Images and the bare panel leave the focus where it is, so typing still
+// reaches the password box after a drag.
+void Application::pressOn(Control& control, std::int16_t button) {
+    if (control.windowed() && control.takesFocus()) form_->SetFocus(control);
+    if (auto* command = dynamic_cast<CommandButton*>(&control); command && button == vbLeftButton) {
+        command->pressed(true);
+    }
+}
+
+void Application::mouseUp(float x, float y, std::int16_t button, std::int16_t shift) {
+    if (ended_ || modal() || form_ == nullptr) return;
+    buttonsHeld_ = static_cast<std::int16_t>(buttonsHeld_ & ~button);
+    Control* target = capture_;
+    if (buttonsHeld_ == 0) capture_ = nullptr;
+    if (target == nullptr) return;
+    float localX = x;
+    float localY = y;
+    toLocal(*target, x, y, localX, localY);
+    bool inside = localX >= 0 && localY >= 0 && localX < target->Width() && localY < target->Height();
+    auto* command = dynamic_cast<CommandButton*>(target);
+    if (command && button == vbLeftButton) command->pressed(false);
+    deliver([&] {
+        if (target->onMouseUp) target->onMouseUp(button, shift, localX, localY);
+    });
+    if (button == vbLeftButton && inside) {
+        deliver([&] {
+            if (target->onClick) target->onClick();
+        });
+    }
+}
+
+void Application::keyDown(std::int16_t keyCode, std::int16_t shift) {
+    if (ended_ || modal() || form_ == nullptr) return;
+    tooltip_.hide();
+    if (form_->KeyPreview()) {
+        deliver([&] {
+            if (form_->onKeyDown) form_->onKeyDown(keyCode, shift);
+        });
+        if (ended_ || keyCode == 0) return;
+    }
+    Control* focused = form_->focused();
+    if (keyCode == vbKeyReturn) {
+        auto* command = dynamic_cast<CommandButton*>(focused);
+        if (command == nullptr) {
+            for (Control* c : form_->focusOrder()) {
+                auto* candidate = dynamic_cast<CommandButton*>(c);
+                if (candidate && candidate->Default()) command = candidate;
+            }
+        }
+        if (command != nullptr) {
+            deliver([&] {
+                if (command->onClick) command->onClick();
+            });
+        }
+        return;
+    }
+    if (keyCode == vbKeyTab) {
+        std::vector<Control*> order = form_->focusOrder();
+        if (order.empty()) return;
+        auto at = std::find(order.begin(), order.end(), focused);
+        std::size_t index = at == order.end() ? 0 : static_cast<std::size_t>(at - order.begin());
+        std::size_t step = (shift & vbShiftMask) ? order.size() - 1 : 1;
+        if (at != order.end()) index = (index + step) % order.size();
+        form_->SetFocus(*order[index]);
+        return;
+    }
+    if (focused != nullptr) {
+        deliver([&] { focused->keyDown(keyCode, shift); });
+    }
+}
+
+void Application::typeText(std::string_view utf8) {
+    if (ended_ || modal() || form_ == nullptr) return;
+    if (Control* focused = form_->focused()) {
+        deliver([&] { focused->typeText(utf8); });
+    }
+}
+
+void Application::requestClose(std::int16_t reason) {
+    if (modal()) return;
+    unload(reason);
+}
+
+void Application::unload(std::int16_t reason) {
+    if (ended_ || form_ == nullptr) return;
+    std::int16_t cancel = 0;
+    deliver([&] {
+        if (form_->onQueryUnload) form_->onQueryUnload(cancel, reason);
+    });
+    if (ended_ || cancel != 0) return;
+    end(closingAfterError_ ? 1 : 0);
+}
+
+void Application::end(int status) {
+    ended_ = true;
+    exitStatus_ = status;
+}
+
+int Application::messageBox(std::string_view prompt, int style, std::string_view title) {
+    ModalScope scope(modalDepth_);
+    tooltip_.hide();
+    MessageBoxRequest request{std::string(prompt), style, std::string(title.empty() ? title_ : title)};
+    return host_->messageBox(request);
+}
+
+void Application::handlerFailed(const char* what) {
+    std::fprintf(stderr, "%s: error: %s\n", title_.c_str(), what);
+    if (closingAfterError_) return;
+    closingAfterError_ = true;
+    unload(vbFormCode);
+    closingAfterError_ = false;
+}
+
+std::optional<std::int64_t> Application::nextDeadline() const {
+    std::optional<std::int64_t> next = tooltip_.deadline();
+    if (form_ == nullptr || ended_) return next;
+    for (const Timer* timer : form_->timers()) {
+        if (timer->scheduled() && (!next || timer->due() < *next)) next = timer->due();
+    }
+    return next;
+}
+
+void Application::serveTimers() {
+    if (ended_ || form_ == nullptr) return;
+    std::int64_t current = now();
+    std::vector<Timer*> due;
+    for (Timer* timer : form_->timers()) {
+        if (timer->scheduled() && timer->due() <= current) due.push_back(timer);
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Timer* a, const Timer* b) { return a->due() < b->due(); });
+    for (Timer* timer : due) {
+        // An earlier tick may have stopped or restarted this timer.
+        if (!timer->scheduled() || timer->due() > current) continue;
+        timer->schedule(current);
+        deliver([&] {
+            if (timer->onTimer) timer->onTimer();
+        });
+    }
+    if (tooltip_.serve(current) && form_ != nullptr) form_->invalidate();
+}
+
+void Application::timerChanged(Timer& timer) {
+    if (timer.scheduled()) timer.schedule(now());
+}
+
+void Application::invalidate(const PixelRect& windowRect) const {
+    if (host_ != nullptr && !windowRect.empty()) host_->invalidate(windowRect);
+}
+
+void Application::formGeometryChanged() {
+    if (host_ != nullptr) host_->windowGeometryChanged();
+    if (form_ != nullptr) form_->invalidate();
+}
+
+}  // namespace kestavo::forms

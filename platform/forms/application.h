@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/forms/form.h"
+#include "platform/forms/tooltip.h"
+
+namespace kestavo::forms {
+
+// Milliseconds on a steady clock; tests drive a virtual one.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t nowMs() const = 0;
+};
+
+struct MessageBoxRequest {
+    std::string prompt;
+    int style = vbOKOnly;
+    std::string title;
+};
+
+// What a backend provides to the runtime.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual std::intptr_t windowHandle() const = 0;
+    // The form's Left, Top, Width or Height changed: place the window.
+    virtual void windowGeometryChanged() = 0;
+    // Load is over: show the window where the form now stands.
+    virtual void showWindow() = 0;
+    virtual void invalidate(const PixelRect& windowRect) = 0;
+    // Modal: returns when the user dismisses the box. Timers go on meanwhile.
+    virtual int messageBox(const MessageBoxRequest& request) = 0;
+};
+
+// The forms runtime of one program with one form: it routes the backend's
+// input to controls, serves timers, paints and ends the program. Every
+// event is delivered one at a time, on the thread that calls in.
+class Application {
+public:
+    Application(Clock& clock, TextMeasurer& measurer, ScreenObject screen, std::string title);
+
+    void setHost(Host& host) { host_ = &host; }
+    Host& host() const { return *host_; }
+    const Clock& clock() const { return clock_; }
+    std::int64_t now() const { return clock_.nowMs(); }
+    TextMeasurer& measurer() const { return measurer_; }
+    const ScreenObject& screen() const { return screen_; }
+    const std::string& title() const { return title_; }
+    Form* form() const { return form_; }
+
+    // Raises Load, centres the form on the screen and shows it.
+    void start(Form& form);
+
+    // Input from the backend. Positions are twips in the window's client
+    // area; `buttons` is every button held, `button` the one that changed.
+    void mouseMove(float x, float y, std::int16_t buttons, std::int16_t shift);
+    void mouseDown(float x, float y, std::int16_t button, std::int16_t shift);
+    void mouseUp(float x, float y, std::int16_t button, std::int16_t shift);
+    void keyDown(std::int16_t keyCode, std::int16_t shift);
+    void typeText(std::string_view utf8);
+    // A close asked for from outside the program; QueryUnload may refuse.
+    void requestClose(std::int16_t reason);
+
+    // The earliest moment a timer or the tooltip needs serving.
+    std::optional<std::int64_t> nextDeadline() const;
+    // Serves every timer that is due now, each once, earliest first.
+    void serveTimers();
+
+    void paint(Painter& painter, const PixelRect& dirty) const;
+
+    // Runtime operations for the form.
+    void unload(std::int16_t reason);
+    void end(int status = 0);
+    int messageBox(std::string_view prompt, int style, std::string_view title);
+
+    bool ended() const { return ended_; }
+    int exitStatus() const { return exitStatus_; }
+    bool modal() const { return modalDepth_ > 0; }
+    const Tooltip& tooltip() const { return tooltip_; }
+
+    // Bookkeeping that the controls and the form call.
+    void timerChanged(Timer& timer);
+    void invalidate(const PixelRect& windowRect) const;
+    void formGeometryChanged();
+
+    // Runs a handler; an error it raises is reported and the program asked
+    // to close, which the form may refuse (a lock stays locked).
+    template <class Handler>
+    void deliver(Handler&& handler) {
+        if (ended_) return;
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            handlerFailed(error.what());
+        }
+    }
+
+private:
+    Control* controlAt(float x, float y, float& localX, float& localY) const;
+    void handlerFailed(const char* what);
+    void pressOn(Control& control, std::int16_t button);
+
+    Clock& clock_;
+    TextMeasurer& measurer_;
+    ScreenObject screen_;
+    std::string title_;
+    Host* host_ = nullptr;
+    Form* form_ = nullptr;
+    bool ended_ = false;
+    int exitStatus_ = 0;
+    int modalDepth_ = 0;
+    bool closingAfterError_ = false;
+    std::int16_t buttonsHeld_ = 0;
+    Control* capture_ = nullptr;
+    Tooltip tooltip_;
+};
+
+}  // namespace kestavo::forms

@@ -1,0 +1,39 @@
+#include <ranges>
+
+#include "platform/forms/application.h"
+
+namespace kestavo::forms {
+namespace {
+
+// Paints back to front: the control, then its children, the images and
+// labels first and the windowed controls over them.
+void paintControl(const Control& control, Painter& painter) {
+    if (!control.Visible()) return;
+    PixelRect box = control.windowPixelBox();
+    if (box.empty()) return;
+    painter.pushClip(box);
+    control.paint(painter, box);
+    if (const PictureBox* container = control.asContainer()) {
+        for (bool windowed : {false, true}) {
+            for (const Control* child : container->children() | std::views::reverse) {
+                if (child->windowed() == windowed) paintControl(*child, painter);
+            }
+        }
+    }
+    painter.popClip();
+}
+
+}  // namespace
+
+void Application::paint(Painter& painter, const PixelRect& dirty) const {
+    if (form_ == nullptr) return;
+    PixelRect whole = form_->screenPixelRect();
+    PixelRect window{0, 0, whole.width, whole.height};
+    painter.pushClip(dirty);
+    painter.fillRect(window, form_->BackColor());
+    for (const Control* control : form_->controls() | std::views::reverse) paintControl(*control, painter);
+    tooltip_.paint(painter, window);
+    painter.popClip();
+}
+
+}  // namespace kestavo::forms

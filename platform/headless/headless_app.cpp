@@ -1,0 +1,94 @@
+#include "platform/headless/headless_app.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestavo::headless {
+
+forms::TextExtent FixedTextMeasurer::measure(std::string_view utf8, const forms::Font& font) {
+    int em = static_cast<int>(std::lround(font.sizePoints * 4.0f / 3.0f));
+    int width = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            width += em / 2;
+        } else if ((byte & 0xC0) != 0x80) {
+            width += em;
+        }
+    }
+    return {width, em};
+}
+
+void HeadlessHost::windowGeometryChanged() {
+    const forms::Form* form = app_.form();
+    if (form == nullptr) return;
+    placements_.push_back({form->Left(), form->Top(), form->Width(), form->Height()});
+}
+
+void HeadlessHost::invalidate(const forms::PixelRect& r) {
+    if (dirty_.empty()) {
+        dirty_ = r;
+        return;
+    }
+    int x = std::min(dirty_.x, r.x);
+    int y = std::min(dirty_.y, r.y);
+    dirty_ = {x, y, std::max(dirty_.right(), r.right()) - x, std::max(dirty_.bottom(), r.bottom()) - y};
+}
+
+forms::PixelRect HeadlessHost::takeDirty() {
+    forms::PixelRect taken = dirty_;
+    dirty_ = {};
+    return taken;
+}
+
+int HeadlessHost::messageBox(const forms::MessageBoxRequest& request) {
+    messageBoxes_.push_back(request);
+    return forms::vbOK;
+}
+
+HeadlessApp::HeadlessApp(float screenWidth, float screenHeight, forms::TextMeasurer* measurer)
+    : ownMeasurer_(measurer == nullptr ? std::make_unique<FixedTextMeasurer>() : nullptr),
+      app_(clock_, measurer == nullptr ? *ownMeasurer_ : *measurer, forms::ScreenObject(screenWidth, screenHeight),
+           "Kestavo"),
+      host_(app_) {
+    app_.setHost(host_);
+}
+
+void HeadlessApp::advance(std::int64_t ms) {
+    std::int64_t target = clock_.nowMs() + ms;
+    while (!app_.ended()) {
+        std::optional<std::int64_t> next = app_.nextDeadline();
+        if (!next || *next > target) break;
+        clock_.set(std::max(*next, clock_.nowMs()));
+        app_.serveTimers();
+    }
+    clock_.set(target);
+}
+
+void HeadlessApp::moveTo(float x, float y) {
+    x_ = x;
+    y_ = y;
+    app_.mouseMove(x, y, buttons_, 0);
+}
+
+void HeadlessApp::press(std::int16_t button) {
+    buttons_ = static_cast<std::int16_t>(buttons_ | button);
+    app_.mouseDown(x_, y_, button, 0);
+}
+
+void HeadlessApp::release(std::int16_t button) {
+    buttons_ = static_cast<std::int16_t>(buttons_ & ~button);
+    app_.mouseUp(x_, y_, button, 0);
+}
+
+void HeadlessApp::clickAt(float x, float y) {
+    moveTo(x, y);
+    press(forms::vbLeftButton);
+    release(forms::vbLeftButton);
+}
+
+void HeadlessApp::pressKey(std::int16_t keyCode, std::int16_t shift) { app_.keyDown(keyCode, shift); }
+
+void HeadlessApp::type(std::string_view utf8) { app_.typeText(utf8); }
+
+}  // namespace kestavo::headless

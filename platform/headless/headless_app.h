@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/application.h"
+
+namespace kestavo::headless {
+
+// A clock that moves only when a test says so.
+class ManualClock : public forms::Clock {
+public:
+    std::int64_t nowMs() const override { return now_; }
+    void set(std::int64_t ms) { now_ = ms; }
+    const std::int64_t* source() const { return &now_; }
+
+private:
+    std::int64_t now_ = 0;
+};
+
+// Measures text as a GB2312 bitmap face would: half-width Latin, full-width
+// Chinese, one em high. Logic tests need sizes, not glyphs.
+class FixedTextMeasurer : public forms::TextMeasurer {
+public:
+    forms::TextExtent measure(std::string_view utf8, const forms::Font& font) override;
+};
+
+// The window as a display would hold it, without any display.
+class HeadlessHost : public forms::Host {
+public:
+    explicit HeadlessHost(forms::Application& app) : app_(app) {}
+
+    std::intptr_t windowHandle() const override { return kWindowHandle; }
+    void windowGeometryChanged() override;
+    void showWindow() override { shown_ = true; }
+    void invalidate(const forms::PixelRect& windowRect) override;
+    int messageBox(const forms::MessageBoxRequest& request) override;
+
+    static constexpr std::intptr_t kWindowHandle = 0x10001;
+
+    bool shown() const { return shown_; }
+    // Every placement of the window, in screen twips, as it happened.
+    struct Placement {
+        float left, top, width, height;
+    };
+    const std::vector<Placement>& placements() const { return placements_; }
+    const std::vector<forms::MessageBoxRequest>& messageBoxes() const { return messageBoxes_; }
+    // What needs repainting since the last call, in window pixels.
+    forms::PixelRect takeDirty();
+
+private:
+    forms::Application& app_;
+    bool shown_ = false;
+    std::vector<Placement> placements_;
+    std::vector<forms::MessageBoxRequest> messageBoxes_;
+    forms::PixelRect dirty_{};
+};
+
+// Runs a form with no display: a virtual clock, a screen of any size, and
+// input fed through the runtime's own routing, as a real backend feeds it.
+class HeadlessApp {
+public:
+    // Screen size in twips, so sizes that are no whole pixels can be tried.
+    explicit HeadlessApp(float screenWidth = 1920 * 15.0f, float screenHeight = 1080 * 15.0f,
+                         forms::TextMeasurer* measurer = nullptr);
+
+    forms::Application& app() { return app_; }
+    HeadlessHost& host() { return host_; }
+    ManualClock& clock() { return clock_; }
+
+    void start(forms::Form& form) { app_.start(form); }
+    bool ended() const { return app_.ended(); }
+
+    // Moves the virtual clock on, serving every timer tick on its way.
+    void advance(std::int64_t ms);
+
+    // Input at window positions in twips; the buttons held go with each move.
+    void moveTo(float x, float y);
+    void press(std::int16_t button);
+    void release(std::int16_t button);
+    void clickAt(float x, float y);
+    void pressKey(std::int16_t keyCode, std::int16_t shift = 0);
+    void type(std::string_view utf8);
+    void requestClose(std::int16_t reason) { app_.requestClose(reason); }
+
+    std::int16_t buttonsHeld() const { return buttons_; }
+
+private:
+    ManualClock clock_;
+    std::unique_ptr<forms::TextMeasurer> ownMeasurer_;
+    forms::Application app_;
+    HeadlessHost host_;
+    float x_ = 0;
+    float y_ = 0;
+    std::int16_t buttons_ = 0;
+};
+
+}  // namespace kestavo::headless
