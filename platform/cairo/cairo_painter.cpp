@@ -1,0 +1,166 @@
+#include "platform/cairo/cairo_painter.h"
+
+#include <pango/pangocairo.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kestavo::cairo_backend {
+
+namespace {
+
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+
+// A copy of the picture that cairo owns, so a target that draws later
+// never reads pixels the caller has freed.
+cairo_surface_t* pictureSurface(const forms::Picture& picture) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    const auto rowBytes = static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t);
+    if (data != nullptr) {
+        for (int y = 0; y < picture.height; ++y) {
+            std::memcpy(data + static_cast<std::size_t>(y) * stride,
+                        picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                        rowBytes);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+void addPixel(cairo_t* cr, int x, int y) { cairo_rectangle(cr, x, y, 1, 1); }
+
+// The pixels of a Bresenham line from (x1, y1) towards (x2, y2), leaving out
+// the end point as the runtime's Line does.
+void addLinePixels(cairo_t* cr, int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1;
+    const int stepY = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    int x = x1;
+    int y = y1;
+    while (x != x2 || y != y2) {
+        addPixel(cr, x, y);
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += stepY;
+        }
+    }
+}
+
+}  // namespace
+
+CairoPainter::CairoPainter(cairo_t* cr) : cr_(cr), context_(newTextContext()) {}
+
+CairoPainter::~CairoPainter() {
+    while (clipDepth_ > 0) {
+        popClip();
+    }
+}
+
+void CairoPainter::pushClip(const forms::PixelRect& rect) {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, rect.x, rect.y, rect.empty() ? 0 : rect.width,
+                    rect.empty() ? 0 : rect.height);
+    cairo_clip(cr_);
+    ++clipDepth_;
+}
+
+void CairoPainter::popClip() {
+    if (clipDepth_ == 0) {
+        return;
+    }
+    cairo_restore(cr_);
+    --clipDepth_;
+}
+
+void CairoPainter::setColor(forms::Color color) {
+    cairo_set_source_rgb(cr_, forms::redOf(color) / 255.0, forms::greenOf(color) / 255.0,
+                         forms::blueOf(color) / 255.0);
+}
+
+void CairoPainter::fillRect(const forms::PixelRect& rect, forms::Color color) {
+    if (rect.empty()) {
+        return;
+    }
+    setColor(color);
+    cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cr_);
+}
+
+void CairoPainter::line(int x1, int y1, int x2, int y2, forms::Color color) {
+    if (x1 == x2 && y1 == y2) {
+        return;
+    }
+    setColor(color);
+    if (y1 == y2) {
+        const int left = x1 < x2 ? x1 : x2 + 1;
+        cairo_rectangle(cr_, left, y1, std::abs(x2 - x1), 1);
+    } else if (x1 == x2) {
+        const int top = y1 < y2 ? y1 : y2 + 1;
+        cairo_rectangle(cr_, x1, top, 1, std::abs(y2 - y1));
+    } else {
+        addLinePixels(cr_, x1, y1, x2, y2);
+    }
+    cairo_fill(cr_);
+}
+
+void CairoPainter::drawPicture(const forms::Picture& picture, const forms::PixelRect& dest) {
+    if (picture.empty() || dest.empty() ||
+        picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) {
+        return;
+    }
+    std::unique_ptr<cairo_surface_t, SurfaceDestroy> source{pictureSurface(picture)};
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source.get());
+    // Nearest keeps a natural-size picture exact and a stretched skin piece,
+    // uniform along its stretch, free of blurred edges.
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, static_cast<double>(picture.width) / dest.width,
+                            static_cast<double>(picture.height) / dest.height);
+    cairo_matrix_translate(&matrix, -dest.x, -dest.y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+
+    cairo_set_source(cr_, pattern);
+    cairo_rectangle(cr_, dest.x, dest.y, dest.width, dest.height);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(pattern);
+}
+
+PangoContext* CairoPainter::syncedContext() {
+    pango_cairo_update_context(cr_, context_.get());
+    return context_.get();
+}
+
+void CairoPainter::drawText(std::string_view utf8, const forms::Font& font, forms::Color color,
+                            int x, int y) {
+    if (utf8.empty()) {
+        return;
+    }
+    LayoutPtr layout = newLayout(syncedContext(), utf8, font);
+    setColor(color);
+    cairo_move_to(cr_, x, y);
+    pango_cairo_show_layout(cr_, layout.get());
+    cairo_new_path(cr_);
+}
+
+forms::TextExtent CairoPainter::measure(std::string_view utf8, const forms::Font& font) {
+    LayoutPtr layout = newLayout(syncedContext(), utf8, font);
+    return layoutExtent(layout.get());
+}
+
+}  // namespace kestavo::cairo_backend

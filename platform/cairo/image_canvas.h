@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/cairo/cairo_painter.h"
+#include "platform/forms/color.h"
+
+namespace kestavo::cairo_backend {
+
+enum class CanvasFormat {
+    Rgb24,   // opaque, as a window's back buffer
+    Argb32,  // with alpha, premultiplied
+};
+
+// An in-memory image of width x height pixels with a painter on it: a back
+// buffer to copy to a window, and what pixel tests draw into. A new canvas
+// is black (and, with alpha, transparent).
+class ImageCanvas {
+public:
+    ImageCanvas(int width, int height, CanvasFormat format = CanvasFormat::Rgb24);
+    ~ImageCanvas();
+
+    ImageCanvas(const ImageCanvas&) = delete;
+    ImageCanvas& operator=(const ImageCanvas&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    CairoPainter& painter() { return *painter_; }
+    cairo_surface_t* surface() const { return surface_; }
+
+    // Throws std::runtime_error naming the path and cairo's reason.
+    void savePng(const std::string& path) const;
+
+    // The colour at (x, y) as &H00BBGGRR; with alpha that is the pixel over
+    // black. Throws std::out_of_range outside the image.
+    forms::Color pixel(int x, int y) const;
+
+private:
+    int width_;
+    int height_;
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+    std::unique_ptr<CairoPainter> painter_;
+};
+
+}  // namespace kestavo::cairo_backend
