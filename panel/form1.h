@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+
+#include "core/lock_controller.h"
+#include "core/lock_state.h"
+#include "core/lock_window.h"
+#include "panel/panel_settings.h"
+#include "platform/desktop_services.h"
+#include "platform/forms/form.h"
+
+namespace kestavo {
+
+// The panel: the program's only window, its controls as designed, and the
+// handlers of their events.
+class Form1 : public forms::Form, private LockWindow {
+public:
+    Form1(forms::Application& app, DesktopServices& desktop, std::unique_ptr<PasswordSeal> seal,
+          PanelSettings settings = {});
+
+    // Controls, in stacking order: of two overlapping images or labels the
+    // earlier lies in front; the text box and the button lie above them all.
+    forms::Timer Timer1{"Timer1"};
+    forms::PictureBox Picture1{"Picture1"};
+    forms::CommandButton Command1{"Command1"};
+    forms::TextBox Text1{"Text1"};
+    forms::Timer Error{"Error"};
+    forms::Image Image1{"Image1"};
+    forms::Image I_M{"I_M"};
+    forms::Image Image2{"Image2"};
+    forms::Label Label2{"Label2"};
+    forms::Label Label1{"Label1"};
+    forms::Image Image5{"Image5"};
+    forms::Image Image6{"Image6"};
+    forms::Image Image7{"Image7"};
+    forms::Image Image9{"Image9"};
+    forms::Image Image8{"Image8"};
+    forms::Image Image10{"Image10"};
+    forms::Image Itemp{"Itemp"};
+    forms::Image Image4{"Image4"};
+    forms::Image Image3{"Image3"};
+
+    const LockState& lockState() const { return lockState_; }
+    const PanelSettings& settings() const { return settings_; }
+
+    // The about box's prompt, as F1 shows it.
+    std::string aboutText() const;
+
+private:
+    void design();
+    void wireEvents();
+
+    void Form_Load();
+    void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift);
+    void I_M_MouseDown(std::int16_t button, std::int16_t shift, float x, float y);
+    void I_M_MouseMove(std::int16_t button, std::int16_t shift, float x, float y);
+    void Image10_Click();
+    void Image10_MouseMove();
+    void Image1_MouseMove(std::int16_t button);
+    void ResetCloseButton();
+
+    // LockWindow: the settings and calls the lock works through.
+    float formLeft() const override { return Left(); }
+    float formTop() const override { return Top(); }
+    void moveForm(float left, float top, float width, float height) override { Move(left, top, width, height); }
+    float panelLeft() const override { return Picture1.Left(); }
+    float panelTop() const override { return Picture1.Top(); }
+    float panelWidth() const override { return Picture1.Width(); }
+    float panelHeight() const override { return Picture1.Height(); }
+    void movePanel(float left, float top) override { Picture1.Move(left, top); }
+    float screenWidth() const override { return Screen.Width(); }
+    float screenHeight() const override { return Screen.Height(); }
+    const std::string& commandCaption() const override { return Command1.Caption(); }
+    void setCommandCaption(std::string_view caption) override { Command1.Caption(caption); }
+    const std::string& passwordText() const override { return Text1.Text(); }
+    void clearPasswordText() override { Text1.Text(""); }
+    bool statusVisible() const override { return Label2.Visible(); }
+    void setStatusVisible(bool visible) override { Label2.Visible(visible); }
+    void setStatusCaption(std::string_view caption) override { Label2.Caption(caption); }
+    void setStatusForeColor(std::uint32_t color) override { Label2.ForeColor(color); }
+    void setStatusLeft(float left) override { Label2.Left(left); }
+    void setTimer1Enabled(bool enabled) override { Timer1.Enabled(enabled); }
+    void setErrorEnabled(bool enabled) override { Error.Enabled(enabled); }
+    void makeTopmost() override;
+    void clipCursor(const ClipRect& rect) override;
+    void setScreenSaverRunning(bool running) override;
+
+    DesktopServices& desktop_;
+    PanelSettings settings_;
+    LockState lockState_;
+    LockController lock_{*this, lockState_};
+};
+
+}  // namespace kestavo

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "tests/panel_fixture.h"
+
+namespace kestavo::testing {
+namespace {
+
+// Points on the unlocked panel, in twips.
+constexpr float kOnCloseButtonX = 4100;
+constexpr float kOnCloseButtonY = 150;
+
+struct HoverPanel : Panel {
+    HoverPanel() { display.moveTo(kOnCloseButtonX, kOnCloseButtonY); }
+    bool hoverShown() const { return form.Image10.Picture() == form.Itemp.Picture(); }
+};
+
+TEST(CloseButton, HoverTakesItempsVeryPictureAndItsSize) {
+    Panel panel;
+    EXPECT_TRUE(panel.form.Image10.Picture()->empty());
+    EXPECT_EQ(panel.form.Image10.Width(), 225);
+    panel.display.moveTo(kOnCloseButtonX, kOnCloseButtonY);
+    EXPECT_EQ(panel.form.Image10.Picture(), panel.form.Itemp.Picture()) << "the same object, not a copy";
+    EXPECT_EQ(panel.form.Image10.Width(), 195);
+    EXPECT_EQ(panel.form.Image10.Height(), 270);
+    EXPECT_FALSE(panel.form.Itemp.Visible());
+}
+
+struct HoverCase {
+    const char* where;
+    float x, y;
+    bool stillShown;
+};
+
+class HoverOff : public ::testing::TestWithParam<HoverCase> {};
+
+TEST_P(HoverOff, OnlyTheBandsAroundTheButtonAndTheRightEdgeTurnItOff) {
+    const HoverCase& c = GetParam();
+    HoverPanel panel;
+    ASSERT_TRUE(panel.hoverShown());
+    panel.display.moveTo(c.x, c.y);
+    EXPECT_EQ(panel.hoverShown(), c.stillShown) << c.where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, HoverOff,
+    ::testing::Values(HoverCase{"between I_M and the button", 3985, 200, false},
+                      HoverCase{"above the button", 4100, 35, false},
+                      HoverCase{"below the button", 4100, 340, false},
+                      HoverCase{"right of the button", 4250, 200, false},
+                      HoverCase{"the right edge Image9", 4200, 1000, false},
+                      HoverCase{"the bare body below", 3900, 600, true},
+                      HoverCase{"straight onto I_M", 3000, 200, true},
+                      HoverCase{"the password box", 1500, 800, true},
+                      HoverCase{"the keys icon", 3300, 1300, true},
+                      HoverCase{"the bottom edge", 2000, 2200, true},
+                      HoverCase{"the left edge", 50, 1000, true}));
+
+TEST(CloseButton, TheWindowsOwnSurfaceTurnsTheHoverOffWhileLocked) {
+    HoverPanel panel;
+    panel.lockWith("pw");
+    float right = panel.form.Picture1.Left() + panel.form.Picture1.Width();
+    panel.display.moveTo(right + 300, panel.form.Picture1.Top() + 300);
+    EXPECT_FALSE(panel.hoverShown());
+}
+
+TEST(CloseButton, ClickClosesOnlyWhileUnlockedAndLockedKeepsTheHover) {
+    HoverPanel panel;
+    panel.lockWith("pw");
+    float x = panel.form.Picture1.Left() + kOnCloseButtonX;
+    float y = panel.form.Picture1.Top() + kOnCloseButtonY;
+    panel.display.clickAt(x, y);
+    EXPECT_FALSE(panel.display.ended());
+    EXPECT_TRUE(panel.hoverShown());
+    panel.typeAndPressEnter("pw");
+    panel.display.clickAt(kOnCloseButtonX, kOnCloseButtonY);
+    EXPECT_TRUE(panel.display.ended());
+    EXPECT_EQ(panel.display.app().exitStatus(), 0);
+}
+
+TEST(CloseButton, ShowsItsTipAfterTheHoverDelay) {
+    Panel panel;
+    panel.display.moveTo(kOnCloseButtonX, kOnCloseButtonY);
+    panel.display.advance(600);
+    EXPECT_TRUE(panel.display.app().tooltip().visible());
+    EXPECT_EQ(panel.display.app().tooltip().text(), "退出");
+}
+
+class ExitChord : public ::testing::TestWithParam<std::int16_t> {};
+
+// Presses every button of `mask` over the keys icon, then moves over it.
+void holdOverKeysIcon(Panel& panel, std::int16_t mask) {
+    float x = panel.form.Picture1.Left() + 3300;
+    float y = panel.form.Picture1.Top() + 1400;
+    panel.display.moveTo(x, y);
+    for (std::int16_t button : {forms::vbLeftButton, forms::vbRightButton, forms::vbMiddleButton}) {
+        if (mask & button) panel.display.press(button);
+    }
+    panel.display.moveTo(x + 15, y);
+}
+
+TEST_P(ExitChord, OnlyLeftAndRightTogetherEndTheProgram) {
+    for (bool locked : {false, true}) {
+        Panel panel;
+        if (locked) panel.lockWith("pw");
+        panel.desktop.clear();
+        holdOverKeysIcon(panel, GetParam());
+        bool chord = GetParam() == (forms::vbLeftButton | forms::vbRightButton);
+        EXPECT_EQ(panel.display.ended(), chord) << "mask " << GetParam() << (locked ? " locked" : " unlocked");
+        if (!chord) continue;
+        EXPECT_FALSE(panel.locked());
+        EXPECT_FALSE(panel.desktop.screenSaverRunning());
+        ASSERT_NE(panel.desktop.currentClip(), nullptr);
+        EXPECT_EQ(*panel.desktop.currentClip(), (ClipRect{0, 0, 1920, 1080}));
+        EXPECT_EQ(panel.form.Command1.Caption(), "加锁");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, ExitChord, ::testing::Range<std::int16_t>(0, 8));
+
+}  // namespace
+}  // namespace kestavo::testing

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "tests/panel_fixture.h"
+
+namespace kestavo::testing {
+namespace {
+
+using forms::vbLeftButton;
+using forms::vbRightButton;
+
+// The panel starts centred on 1920 x 1080: Left 12262.5, Top 6952.5 twips.
+constexpr float kStartLeft = 12262.5f;
+constexpr float kStartTop = 6952.5f;
+
+struct DragCase {
+    const char* what;
+    float pressX, pressY;  // on I_M, twips
+    float moveX, moveY;
+    float anchorX;
+    std::int32_t anchorY;
+    float left, top;
+};
+
+class DragArithmetic : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(DragArithmetic, MovesTheWindowByThePointersOffsetFromTheAnchor) {
+    const DragCase& c = GetParam();
+    Panel panel;
+    panel.display.moveTo(c.pressX, c.pressY);
+    panel.display.press(vbLeftButton);
+    EXPECT_EQ(panel.form.lockState().dragAnchorX, c.anchorX) << c.what;
+    EXPECT_EQ(panel.form.lockState().dragAnchorY, c.anchorY) << c.what;
+    panel.display.moveTo(c.moveX, c.moveY);
+    EXPECT_EQ(panel.form.Left(), c.left) << c.what;
+    EXPECT_EQ(panel.form.Top(), c.top) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DragArithmetic,
+    ::testing::Values(
+        DragCase{"whole pixels", 150, 60, 180, 90, 150, 60, kStartLeft + 30, kStartTop + 30},
+        DragCase{"Y anchor 52.5 rounds to 52", 100.5f, 52.5f, 100.5f, 52.5f, 100.5f, 52, kStartLeft, kStartTop + 0.5f},
+        DragCase{"Y anchor 53.5 rounds to 54", 10, 53.5f, 10, 53.5f, 10, 54, kStartLeft, kStartTop - 0.5f},
+        DragCase{"fractional X stays single precision", 0.1f, 0, 0.3f, 0, 0.1f, 0, 12262.7001953125f, kStartTop},
+        DragCase{"leftwards and up, past the screen's edge", 3000, 300, -20000, -9000, 3000, 300,
+                 kStartLeft - 23000, kStartTop - 9300}));
+
+TEST(Drag, WritesLeftBeforeTop) {
+    Panel panel;
+    panel.display.moveTo(100, 100);
+    panel.display.press(vbLeftButton);
+    std::size_t before = panel.display.host().placements().size();
+    panel.display.moveTo(130, 145);
+    const auto& placements = panel.display.host().placements();
+    ASSERT_EQ(placements.size(), before + 2);
+    EXPECT_EQ(placements[before].left, kStartLeft + 30);
+    EXPECT_EQ(placements[before].top, kStartTop);
+    EXPECT_EQ(placements[before + 1].top, kStartTop + 45);
+}
+
+TEST(Drag, OnlyTheLeftButtonAloneDrags) {
+    Panel panel;
+    panel.display.moveTo(100, 100);
+    panel.display.press(vbLeftButton);
+    panel.display.press(vbRightButton);
+    panel.display.moveTo(400, 400);
+    EXPECT_EQ(panel.form.Left(), kStartLeft) << "left and right together do not drag";
+    panel.display.release(vbLeftButton);
+    panel.display.release(vbRightButton);
+
+    panel.display.moveTo(700, 200);
+    panel.display.press(vbRightButton);
+    EXPECT_EQ(panel.form.lockState().dragAnchorX, 100) << "a right press keeps the anchor";
+    panel.display.moveTo(800, 200);
+    EXPECT_EQ(panel.form.Left(), kStartLeft);
+}
+
+TEST(Drag, NothingMovesWhileLockedThoughThePressRecordsTheAnchor) {
+    Panel panel;
+    panel.lockWith("pw");
+    // Locked, the panel stands at its old screen place inside the full-screen window.
+    float x = panel.form.Picture1.Left() + 200;
+    float y = panel.form.Picture1.Top() + 100;
+    panel.display.moveTo(x, y);
+    panel.display.press(vbLeftButton);
+    EXPECT_EQ(panel.form.lockState().dragAnchorX, 200);
+    EXPECT_EQ(panel.form.lockState().dragAnchorY, 100);
+    panel.display.moveTo(x + 600, y + 600);
+    EXPECT_EQ(panel.form.Left(), 0);
+    EXPECT_EQ(panel.form.Top(), 0);
+    panel.display.release(vbLeftButton);
+
+    panel.typeAndPressEnter("pw");
+    EXPECT_EQ(panel.form.Left(), kStartLeft) << "the window comes back where the lock began";
+    EXPECT_EQ(panel.form.Top(), kStartTop);
+}
+
+TEST(Drag, PressingTheTitleTextActsAsTheDragHandle) {
+    Panel panel;
+    panel.display.moveTo(1700, 150);  // on Label2, which lies behind I_M
+    panel.display.press(vbLeftButton);
+    panel.display.moveTo(1715, 150);
+    EXPECT_EQ(panel.form.Left(), kStartLeft + 15);
+}
+
+}  // namespace
+}  // namespace kestavo::testing

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "tests/panel_fixture.h"
+
+namespace kestavo::testing {
+namespace {
+
+using forms::vbAltMask;
+using forms::vbCtrlMask;
+using forms::vbShiftMask;
+
+class EscapeKey : public ::testing::TestWithParam<std::int16_t> {};
+
+TEST_P(EscapeKey, ClosesOnlyWhileUnlockedWhateverTheModifiers) {
+    Panel panel;
+    panel.lockWith("pw");
+    panel.display.pressKey(forms::vbKeyEscape, GetParam());
+    EXPECT_FALSE(panel.display.ended());
+    panel.typeAndPressEnter("pw");
+    panel.display.pressKey(forms::vbKeyEscape, GetParam());
+    EXPECT_TRUE(panel.display.ended());
+    EXPECT_EQ(panel.display.app().exitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, EscapeKey,
+                         ::testing::Values(0, vbShiftMask, vbCtrlMask, vbAltMask,
+                                           vbShiftMask | vbCtrlMask | vbAltMask));
+
+TEST(AboutBox, F1ShowsTheThreeLinesInBothStates) {
+    Panel panel;
+    const std::string expected = "离开座位时，请锁好屏幕。\r我的QQ:000000\r网站https://kestavo.example.com/";
+    panel.display.pressKey(forms::vbKeyF1);
+    panel.lockWith("pw");
+    panel.display.pressKey(forms::vbKeyF1, vbShiftMask | vbCtrlMask);
+    const auto& boxes = panel.display.host().messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.prompt, expected);
+        EXPECT_EQ(std::count(box.prompt.begin(), box.prompt.end(), '\r'), 2);
+        EXPECT_EQ(box.prompt.find('\n'), std::string::npos);
+        EXPECT_EQ(box.style, 64);
+        EXPECT_EQ(box.title, "Kestavo") << "no title given: the application's title shows";
+    }
+}
+
+TEST(Keys, EveryKeyStillReachesTheFocusedControl) {
+    Panel panel;
+    panel.display.type("abc");
+    panel.display.pressKey(forms::vbKeyBack);
+    panel.display.pressKey(forms::vbKeyF1);
+    panel.display.pressKey(forms::vbKeyHome);
+    panel.display.pressKey(forms::vbKeyDelete);
+    EXPECT_EQ(panel.form.Text1.Text(), "b");
+    EXPECT_EQ(panel.form.focused(), &panel.form.Text1) << "the password box has the first focus";
+}
+
+}  // namespace
+}  // namespace kestavo::testing
