@@ -1,0 +1,41 @@
+#include "app/screenshot.h"
+
+#include "panel/form1.h"
+#include "platform/cairo/image_canvas.h"
+#include "platform/cairo/pango_text_measurer.h"
+#include "platform/headless/headless_app.h"
+#include "platform/headless/recording_desktop_services.h"
+#include "platform/password_seal_factory.h"
+
+namespace kestavo {
+
+void renderScreenshot(const ScreenshotOptions& options) {
+    cairo_backend::PangoTextMeasurer measurer;
+    headless::HeadlessApp display(static_cast<float>(options.screenWidth) * 15.0f,
+                                  static_cast<float>(options.screenHeight) * 15.0f, &measurer);
+    headless::RecordingDesktopServices desktop;
+    Form1 form(display.app(), desktop, makePasswordSeal());
+    display.start(form);
+
+    if (options.locked || options.wrongPassword) {
+        display.type("kestavo");
+        display.pressKey(forms::vbKeyReturn);
+    }
+    if (options.wrongPassword) {
+        display.type("wrong");
+        display.pressKey(forms::vbKeyReturn);
+    }
+    if (options.hover) {
+        // The close knob: Image10's box, in window twips.
+        float x = form.Picture1.Left() + form.Image10.Left() + 90;
+        float y = form.Picture1.Top() + form.Image10.Top() + 135;
+        display.moveTo(x, y);
+    }
+
+    forms::PixelRect window = form.screenPixelRect();
+    cairo_backend::ImageCanvas canvas(window.width, window.height);
+    display.app().paint(canvas.painter(), {0, 0, window.width, window.height});
+    canvas.savePng(options.path);
+}
+
+}  // namespace kestavo
