@@ -12,17 +12,15 @@ void Control::Visible(bool value) {
     invalidate();
 }
 
+// A control on the window itself keeps its pixel size wherever it stands, as
+// the window does, so the panel looks the same locked and unlocked; inside a
+// container the right and bottom edges are summed in twips and divided once.
 PixelRect Control::windowPixelBox() const {
-    int originX = 0;
-    int originY = 0;
-    if (container_ != nullptr) {
-        PixelRect outer = container_->windowPixelBox();
-        originX = outer.x;
-        originY = outer.y;
-    }
     int x = twipsToPixels(left_);
     int y = twipsToPixels(top_);
-    return {originX + x, originY + y, edgeToPixels(left_, width_) - x, edgeToPixels(top_, height_) - y};
+    if (container_ == nullptr) return {x, y, twipsToPixels(width_), twipsToPixels(height_)};
+    PixelRect outer = container_->windowPixelBox();
+    return {outer.x + x, outer.y + y, edgeToPixels(left_, width_) - x, edgeToPixels(top_, height_) - y};
 }
 
 void Control::invalidate() const {

@@ -40,10 +40,10 @@ void Form::Move(float left, float top, float width, float height) {
     app_.formGeometryChanged();
 }
 
+// Place and size are converted apart, as the system places a window: a
+// panel centred on a half pixel is still 285 pixels wide.
 PixelRect Form::screenPixelRect() const {
-    int x = twipsToPixels(left_);
-    int y = twipsToPixels(top_);
-    return {x, y, edgeToPixels(left_, width_) - x, edgeToPixels(top_, height_) - y};
+    return {twipsToPixels(left_), twipsToPixels(top_), twipsToPixels(width_), twipsToPixels(height_)};
 }
 
 std::intptr_t Form::hWnd() const { return app_.host().windowHandle(); }

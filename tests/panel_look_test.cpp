@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "panel/form1.h"
+#include "panel/skin/skin.h"
+#include "platform/cairo/image_canvas.h"
+#include "platform/cairo/pango_text_measurer.h"
+#include "platform/headless/headless_app.h"
+#include "platform/headless/recording_desktop_services.h"
+#include "platform/password_seal_factory.h"
+
+namespace kestavo::testing {
+namespace {
+
+using cairo_backend::ImageCanvas;
+using forms::Color;
+using forms::rgb;
+
+constexpr Color kBody = rgb(124, 125, 126);
+constexpr Color kScanLine = rgb(103, 103, 103);
+
+bool near(Color actual, Color expected, int tolerance = 16) {
+    return std::abs(forms::redOf(actual) - forms::redOf(expected)) <= tolerance &&
+           std::abs(forms::greenOf(actual) - forms::greenOf(expected)) <= tolerance &&
+           std::abs(forms::blueOf(actual) - forms::blueOf(expected)) <= tolerance;
+}
+
+bool yellowish(Color c) { return forms::redOf(c) >= 160 && forms::greenOf(c) >= 160 && forms::blueOf(c) < 110; }
+
+Color bodyAt(int row) { return row % 3 == 0 ? kScanLine : kBody; }
+
+// Colour of a decoded picture's pixel, premultiplied ARGB to &H00BBGGRR.
+Color pictureColor(const forms::Picture& picture, int x, int y) {
+    std::uint32_t p = picture.at(x, y);
+    return rgb(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p));
+}
+
+// The panel on the headless backend, measured and painted with pango and cairo.
+struct LookPanel {
+    LookPanel() : display(640 * 15.0f, 400 * 15.0f, &measurer), form(display.app(), desktop, makePasswordSeal()) {
+        display.start(form);
+    }
+    std::unique_ptr<ImageCanvas> render() {
+        forms::PixelRect window = form.screenPixelRect();
+        auto canvas = std::make_unique<ImageCanvas>(window.width, window.height);
+        display.app().paint(canvas->painter(), {0, 0, window.width, window.height});
+        return canvas;
+    }
+    cairo_backend::PangoTextMeasurer measurer;
+    headless::HeadlessApp display;
+    headless::RecordingDesktopServices desktop;
+    Form1 form;
+};
+
+TEST(PanelLook, ScanLinesOnEveryThirdRowOfTheBodyOnly) {
+    LookPanel panel;
+    auto shotCanvas = panel.render();
+    ImageCanvas& shot = *shotCanvas;
+    ASSERT_EQ(shot.width(), 285);
+    ASSERT_EQ(shot.height(), 153);
+    for (int x : {15, 60, 270}) {
+        for (int row : {0, 1}) EXPECT_EQ(shot.pixel(x, row), bodyAt(row)) << x << "," << row;
+        for (int row = 24; row < 144; ++row) {
+            if (x == 60 && row >= 48 && row < 68) continue;  // the caption 密码：
+            EXPECT_EQ(shot.pixel(x, row), bodyAt(row)) << x << "," << row;
+        }
+    }
+    for (int row = 144; row < 153; ++row) EXPECT_EQ(shot.pixel(0, row), bodyAt(row)) << "0," << row;
+    EXPECT_EQ(shot.pixel(15, 152), kBody) << "the line at 2295 twips lies below the last row";
+    EXPECT_NE(shot.pixel(15, 10), kScanLine) << "the title strip covers the lines";
+}
+
+TEST(PanelLook, LockedTheScreenAroundThePanelIsPlainGrey) {
+    LookPanel panel;
+    forms::PixelRect before = panel.form.screenPixelRect();
+    panel.display.type("pw");
+    panel.display.pressKey(forms::vbKeyReturn);
+    auto shotCanvas = panel.render();
+    ImageCanvas& shot = *shotCanvas;
+    ASSERT_EQ(shot.width(), 640);
+    for (int row = 0; row < 9; ++row) EXPECT_EQ(shot.pixel(5, row), kBody) << row;
+    EXPECT_EQ(shot.pixel(639, 399), kBody);
+    // The panel is where it was, scan lines and all.
+    EXPECT_EQ(shot.pixel(before.x + 15, before.y + 30), kScanLine);
+    EXPECT_EQ(shot.pixel(before.x + 15, before.y + 31), kBody);
+    EXPECT_EQ(shot.pixel(before.x - 1, before.y + 30), kBody);
+}
+
+TEST(PanelLook, NaturalSizePiecesStandAtTheirPlaces) {
+    LookPanel panel;
+    auto shotCanvas = panel.render();
+    ImageCanvas& shot = *shotCanvas;
+    struct Piece {
+        const char* name;
+        forms::PictureRef picture;
+        int x, y;
+        int fromColumn, toColumn;  // the part that nothing lies above
+    };
+    const Piece pieces[] = {{"title left", skin::titleLeft(), 0, 2, 0, 67},
+                            {"title right", skin::titleRight(), 184, 2, 201 - 184, 276 - 184},
+                            {"bottom left", skin::bottomLeft(), 1, 144, 0, 48},
+                            {"bottom right", skin::bottomRight(), 242, 144, 0, 42}};
+    for (const Piece& p : pieces) {
+        for (int y = 0; y < p.picture->height; ++y) {
+            for (int x = p.fromColumn; x < p.toColumn; ++x) {
+                ASSERT_EQ(shot.pixel(p.x + x, p.y + y), pictureColor(*p.picture, x, y)) << p.name << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PanelLook, StretchedPiecesShowTheirBands) {
+    LookPanel panel;
+    auto shotCanvas = panel.render();
+    ImageCanvas& shot = *shotCanvas;
+    struct Sample {
+        const char* where;
+        int x, y;
+        Color expected;
+    };
+    const Sample samples[] = {
+        {"title bar top line", 180, 2, rgb(21, 29, 32)},
+        {"title bar grey line", 180, 3, rgb(104, 102, 104)},
+        {"title bar near black", 180, 14, rgb(15, 15, 15)},
+        {"title bar lower grey", 180, 20, rgb(130, 135, 130)},
+        {"title blue stripe", 180, 21, rgb(48, 132, 173)},
+        {"title bottom line", 180, 23, rgb(22, 36, 42)},
+        {"bottom band top", 120, 144, rgb(111, 129, 140)},
+        {"bottom bright blue", 120, 146, rgb(50, 160, 212)},
+        {"bottom near black", 120, 151, rgb(20, 25, 25)},
+        {"left rim", 0, 80, rgb(122, 122, 122)},
+        {"left rim bright", 1, 80, rgb(198, 198, 198)},
+        {"left separator", 4, 80, rgb(18, 0, 24)},
+        {"left blue", 6, 80, rgb(44, 107, 140)},
+        {"left dark blue", 8, 80, rgb(20, 30, 34)},
+        {"right dark blue", 277, 80, rgb(20, 30, 34)},
+        {"right separator", 281, 80, rgb(18, 0, 24)},
+        {"right rim", 284, 80, rgb(198, 198, 198)},
+    };
+    for (const Sample& s : samples) {
+        EXPECT_TRUE(near(shot.pixel(s.x, s.y), s.expected))
+            << s.where << ": " << std::hex << shot.pixel(s.x, s.y) << " want " << s.expected;
+    }
+}
+
+TEST(PanelLook, TitleInYellowOnTheStripAt1665By105) {
+    LookPanel panel;
+    auto shotCanvas = panel.render();
+    ImageCanvas& shot = *shotCanvas;
+    int inside = 0;
+    for (int y = 2; y < 24; ++y) {
+        for (int x = 0; x < 285; ++x) {
+            if (!yellowish(shot.pixel(x, y))) continue;
+            bool inLabel = x >= 111 && x < 111 + 48 && y >= 7 && y < 7 + 13;
+            EXPECT_TRUE(inLabel) << "yellow outside the title at " << x << "," << y;
+            inside += inLabel ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 40) << "the letters of Kestavo";
+}
+
+TEST(PanelLook, PasswordShowsOnlyStars) {
+    LookPanel masked;
+    masked.display.type("abc");
+    LookPanel plain;
+    plain.form.Text1.PasswordChar("");
+    plain.display.type("***");
+    auto aCanvas = masked.render();
+    ImageCanvas& a = *aCanvas;
+    auto bCanvas = plain.render();
+    ImageCanvas& b = *bCanvas;
+    int inked = 0;
+    for (int y = 44; y < 69; ++y) {
+        for (int x = 76; x < 245; ++x) {
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+            inked += a.pixel(x, y) == rgb(0, 0, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 10) << "three blue stars and the caret";
+}
+
+TEST(PanelLook, HoverFaceLightsOnlyTheCross) {
+    LookPanel panel;
+    auto beforeCanvas = panel.render();
+    ImageCanvas& before = *beforeCanvas;
+    panel.display.moveTo(4100, 150);
+    ASSERT_EQ(panel.form.Image10.Picture(), panel.form.Itemp.Picture());
+    auto afterCanvas = panel.render();
+    ImageCanvas& after = *afterCanvas;
+    int changed = 0;
+    for (int y = 0; y < 153; ++y) {
+        for (int x = 0; x < 285; ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y)) continue;
+            ++changed;
+            EXPECT_TRUE(x >= 267 && x < 280 && y >= 3 && y < 21) << "outside the knob: " << x << "," << y;
+            EXPECT_TRUE(yellowish(after.pixel(x, y))) << std::hex << after.pixel(x, y) << " at " << std::dec << x
+                                                      << "," << y;
+        }
+    }
+    EXPECT_GE(changed, 5);
+    EXPECT_LE(changed, 40) << "only the cross changes";
+}
+
+TEST(PanelLook, KeysIconTransparentPixelsShowTheBody) {
+    LookPanel panel;
+    auto shotCanvas = panel.render();
+    ImageCanvas& shot = *shotCanvas;
+    const forms::Picture& icon = *skin::keysIcon();
+    int transparent = 0;
+    int opaque = 0;
+    for (int y = 0; y < icon.height; ++y) {
+        for (int x = 0; x < icon.width; ++x) {
+            std::uint32_t alpha = icon.at(x, y) >> 24;
+            if (alpha == 0) {
+                ++transparent;
+                ASSERT_EQ(shot.pixel(213 + x, 84 + y), bodyAt(84 + y)) << x << "," << y;
+            } else if (alpha == 255) {
+                ++opaque;
+                ASSERT_EQ(shot.pixel(213 + x, 84 + y), pictureColor(icon, x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(transparent, 200);
+    EXPECT_GT(opaque, 100);
+}
+
+}  // namespace
+}  // namespace kestavo::testing
