@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the panel. With a display it runs there; on a
+# machine without one it shows the panel on a private virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)"
+exec bash scripts/run_panel.sh build/release/app/kestavo "$@"
