@@ -30,6 +30,8 @@ void renderScreenshot(const ScreenshotOptions& options) {
         float x = form.Picture1.Left() + form.Image10.Left() + 90;
         float y = form.Picture1.Top() + form.Image10.Top() + 135;
         display.moveTo(x, y);
+        // Resting there long enough for the tip to show, as a user would see it.
+        display.advance(600);
     }
 
     forms::PixelRect window = form.screenPixelRect();

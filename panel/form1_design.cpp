@@ -27,7 +27,12 @@ Form1::Form1(forms::Application& app, DesktopServices& desktop, std::unique_ptr<
 // handler is said to change it.
 void Form1::design() {
     Caption("Kestavo");
+    BorderStyle(0);
+    MaxButton(false);
+    MinButton(false);
+    Moveable(false);
     KeyPreview(true);
+    StartUpPosition(2);
     BackColor(kBodyGrey);
     Icon(skin::keysIcon());
     Move(0, 0, 9330, 4575);  // replaced by Load before the window is first shown

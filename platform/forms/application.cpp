@@ -9,6 +9,8 @@
 namespace kestavo::forms {
 namespace {
 
+constexpr int kCentreScreen = 2;
+
 bool contains(const Control& c, float x, float y) {
     return x >= c.Left() && y >= c.Top() && x < c.Left() + c.Width() && y < c.Top() + c.Height();
 }
@@ -54,9 +56,11 @@ void Application::start(Form& form) {
         if (form.onLoad) form.onLoad();
     });
     if (ended_) return;
-    // Centred on the screen at the size that Load gave it.
-    form.Move((screen_.Width() - form.Width()) / 2, (screen_.Height() - form.Height()) / 2, form.Width(),
-              form.Height());
+    if (form.StartUpPosition() == kCentreScreen) {
+        // Centred at the size that Load gave it.
+        form.Move((screen_.Width() - form.Width()) / 2, (screen_.Height() - form.Height()) / 2, form.Width(),
+                  form.Height());
+    }
     if (form.focused() == nullptr) {
         std::vector<Control*> order = form.focusOrder();
         if (!order.empty()) form.SetFocus(*order.front());

@@ -43,6 +43,21 @@ public:
     const PictureRef& Icon() const { return icon_; }
     void Icon(PictureRef value) { icon_ = std::move(value); }
 
+    // Settings the backend honours when it makes the window: 0 is no border
+    // and no title bar; the system may neither resize, maximize, minimize
+    // nor move a window that says so.
+    int BorderStyle() const { return borderStyle_; }
+    void BorderStyle(int value) { borderStyle_ = value; }
+    bool MaxButton() const { return maxButton_; }
+    void MaxButton(bool value) { maxButton_ = value; }
+    bool MinButton() const { return minButton_; }
+    void MinButton(bool value) { minButton_ = value; }
+    bool Moveable() const { return moveable_; }
+    void Moveable(bool value) { moveable_ = value; }
+    // 2 centres the window on the screen when it is first shown; 0 leaves it.
+    int StartUpPosition() const { return startUpPosition_; }
+    void StartUpPosition(int value) { startUpPosition_ = value; }
+
     float Left() const { return left_; }
     float Top() const { return top_; }
     float Width() const { return width_; }
@@ -97,6 +112,11 @@ private:
     bool keyPreview_ = false;
     Color backColor_ = 0x00C0C0C0;
     PictureRef icon_ = LoadPicture();
+    int borderStyle_ = 2;
+    bool maxButton_ = true;
+    bool minButton_ = true;
+    bool moveable_ = true;
+    int startUpPosition_ = 0;
     float left_ = 0;
     float top_ = 0;
     float width_ = 0;
