@@ -210,10 +210,9 @@ void Application::typeText(std::string_view utf8) {
     }
 }
 
-void Application::requestClose(std::int16_t reason) {
-    if (modal()) return;
-    unload(reason);
-}
+// Also while a message box is up: an open about box must not keep an
+// unlocked program from ending; a backend leaves its modal loop once ended.
+void Application::requestClose(std::int16_t reason) { unload(reason); }
 
 void Application::unload(std::int16_t reason) {
     if (ended_ || form_ == nullptr) return;
