@@ -1,5 +1,6 @@
 #include "app/screenshot.h"
 
+#include "core/twips.h"
 #include "panel/form1.h"
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
@@ -11,8 +12,7 @@ namespace kestavo {
 
 void renderScreenshot(const ScreenshotOptions& options) {
     cairo_backend::PangoTextMeasurer measurer;
-    headless::HeadlessApp display(static_cast<float>(options.screenWidth) * 15.0f,
-                                  static_cast<float>(options.screenHeight) * 15.0f, &measurer);
+    headless::HeadlessApp display(pixelsToTwips(options.screenWidth), pixelsToTwips(options.screenHeight), &measurer);
     headless::RecordingDesktopServices desktop;
     Form1 form(display.app(), desktop, makePasswordSeal());
     display.start(form);

@@ -1,3 +1,4 @@
+#include "core/twips.h"
 #include "platform/forms/application.h"
 #include "platform/forms/controls.h"
 
@@ -39,7 +40,7 @@ void Label::Font(const forms::Font& value) {
 void Label::fitToCaption() {
     if (!autoSize_ || form() == nullptr) return;
     TextExtent extent = form()->app().measurer().measure(caption_, font_);
-    setBox(Left(), Top(), static_cast<float>(extent.width) * 15.0f, static_cast<float>(extent.height) * 15.0f);
+    setBox(Left(), Top(), pixelsToTwips(extent.width), pixelsToTwips(extent.height));
 }
 
 void Label::paint(Painter& painter, const PixelRect& box) const {

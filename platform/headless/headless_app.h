@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/twips.h"
 #include "platform/forms/application.h"
 
 namespace kestavo::headless {
@@ -63,7 +64,7 @@ private:
 class HeadlessApp {
 public:
     // Screen size in twips, so sizes that are no whole pixels can be tried.
-    explicit HeadlessApp(float screenWidth = 1920 * 15.0f, float screenHeight = 1080 * 15.0f,
+    explicit HeadlessApp(float screenWidth = 1920 * TwipsPerPixel, float screenHeight = 1080 * TwipsPerPixel,
                          forms::TextMeasurer* measurer = nullptr);
 
     forms::Application& app() { return app_; }
