@@ -253,20 +253,22 @@ std::optional<std::int64_t> Application::nextDeadline() const {
     return next;
 }
 
+// Earliest due first; serving reschedules a timer past now, so each is
+// served once per call. Nothing is allocated on the way.
 void Application::serveTimers() {
     if (ended_ || form_ == nullptr) return;
     std::int64_t current = now();
-    std::vector<Timer*> due;
-    for (Timer* timer : form_->timers()) {
-        if (timer->scheduled() && timer->due() <= current) due.push_back(timer);
-    }
-    std::stable_sort(due.begin(), due.end(), [](const Timer* a, const Timer* b) { return a->due() < b->due(); });
-    for (Timer* timer : due) {
-        // An earlier tick may have stopped or restarted this timer.
-        if (!timer->scheduled() || timer->due() > current) continue;
-        timer->schedule(current);
+    for (;;) {
+        Timer* next = nullptr;
+        for (Timer* timer : form_->timers()) {
+            if (timer->scheduled() && timer->due() <= current && (next == nullptr || timer->due() < next->due())) {
+                next = timer;
+            }
+        }
+        if (next == nullptr || ended_) break;
+        next->schedule(current);
         deliver([&] {
-            if (timer->onTimer) timer->onTimer();
+            if (next->onTimer) next->onTimer();
         });
     }
     if (tooltip_.serve(current) && form_ != nullptr) form_->invalidate();

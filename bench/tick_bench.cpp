@@ -1,0 +1,55 @@
+// Prints what one enforcement tick costs on the headless backend: time per
+// tick and heap allocations per tick, with desktop calls that do nothing.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "panel/form1.h"
+#include "platform/headless/headless_app.h"
+#include "platform/password_seal_factory.h"
+
+namespace {
+
+std::size_t allocations = 0;
+
+class NullDesktop : public kestavo::DesktopServices {
+public:
+    void ClipCursor(const kestavo::ClipRect*) override {}
+    void SetWindowPos(std::intptr_t, std::intptr_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                      std::uint32_t) override {}
+    void SystemParametersInfoA(std::uint32_t, std::uint32_t, void*, std::uint32_t) override {}
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+int main() {
+    using namespace kestavo;
+    headless::HeadlessApp display;
+    NullDesktop desktop;
+    Form1 form(display.app(), desktop, makePasswordSeal());
+    display.start(form);
+    display.type("bench");
+    display.pressKey(forms::vbKeyReturn);
+
+    constexpr int kTicks = 1'000'000;
+    std::size_t before = allocations;
+    auto start = std::chrono::steady_clock::now();
+    display.advance(static_cast<std::int64_t>(kTicks) * forms::kShortestTimerInterval);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    std::size_t allocated = allocations - before;
+
+    double ns = std::chrono::duration<double, std::nano>(elapsed).count() / kTicks;
+    std::printf("enforcement ticks served: %d (locked: %s)\n", kTicks, form.lockState().isLocked ? "yes" : "no");
+    std::printf("time per tick, runtime and handler: %.1f ns\n", ns);
+    std::printf("heap allocations per tick: %.3f\n", static_cast<double>(allocated) / kTicks);
+    return 0;
+}
