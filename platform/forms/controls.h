@@ -25,6 +25,12 @@ public:
     // A plain line from (x1, y1) to (x2, y2) in the box's scale.
     void Line(float x1, float y1, float x2, float y2, Color color);
 
+    struct Stroke {
+        float x1, y1, x2, y2;
+        Color color;
+    };
+    const std::vector<Stroke>& persistentImage() const { return persistentImage_; }
+
     // Children are added in stacking order: the first lies in front.
     void add(Control& child);
     const std::vector<Control*>& children() const { return children_; }
@@ -35,10 +41,6 @@ public:
     void paint(Painter& painter, const PixelRect& box) const override;
 
 private:
-    struct Stroke {
-        float x1, y1, x2, y2;
-        Color color;
-    };
     Color backColor_ = 0x00C0C0C0;
     std::vector<Stroke> persistentImage_;
     std::vector<Control*> children_;
