@@ -1,0 +1,109 @@
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "platform/password_seal_factory.h"
+
+namespace kestavo {
+namespace {
+
+constexpr ULONG kKeyBytes = 32;
+constexpr ULONG kHashBytes = 32;  // HMAC-SHA-256
+
+bool succeeded(NTSTATUS status) { return status >= 0; }
+
+// Page-locked memory for a key or a hash, wiped before it is given back.
+class SecretBytes {
+public:
+    explicit SecretBytes(ULONG size)
+        : size_(size), bytes_(static_cast<UCHAR*>(::VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE,
+                                                                 PAGE_READWRITE))) {
+        if (bytes_ == nullptr) throw std::bad_alloc();
+        // Best effort: a process over its working-set quota still works, unlocked.
+        locked_ = ::VirtualLock(bytes_, size_) != FALSE;
+    }
+    ~SecretBytes() {
+        ::SecureZeroMemory(bytes_, size_);
+        if (locked_) ::VirtualUnlock(bytes_, size_);
+        ::VirtualFree(bytes_, 0, MEM_RELEASE);
+    }
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
+
+    UCHAR* data() const { return bytes_; }
+    ULONG size() const { return size_; }
+
+private:
+    ULONG size_;
+    UCHAR* bytes_;
+    bool locked_ = false;
+};
+
+class HmacAlgorithm {
+public:
+    HmacAlgorithm() {
+        if (!succeeded(::BCryptOpenAlgorithmProvider(&handle_, BCRYPT_SHA256_ALGORITHM, nullptr,
+                                                     BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
+            throw std::runtime_error("HMAC-SHA-256 is not available");
+        }
+    }
+    ~HmacAlgorithm() { ::BCryptCloseAlgorithmProvider(handle_, 0); }
+    HmacAlgorithm(const HmacAlgorithm&) = delete;
+    HmacAlgorithm& operator=(const HmacAlgorithm&) = delete;
+
+    BCRYPT_ALG_HANDLE handle() const { return handle_; }
+
+private:
+    BCRYPT_ALG_HANDLE handle_ = nullptr;
+};
+
+// Every byte is looked at whatever the earlier ones were.
+bool equalInConstantTime(const SecretBytes& a, const SecretBytes& b) {
+    volatile UCHAR difference = 0;
+    for (ULONG i = 0; i < a.size(); ++i) difference = static_cast<UCHAR>(difference | (a.data()[i] ^ b.data()[i]));
+    return difference == 0;
+}
+
+class CngPasswordSeal : public PasswordSeal {
+public:
+    void seal(std::string_view password) override {
+        if (!succeeded(::BCryptGenRandom(nullptr, key_.data(), key_.size(), BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+            throw std::runtime_error("no random key for the password");
+        }
+        hash(password, hash_);
+    }
+
+    bool matches(std::string_view attempt) const override {
+        SecretBytes candidate(kHashBytes);
+        hash(attempt, candidate);
+        return equalInConstantTime(candidate, hash_);
+    }
+
+private:
+    void hash(std::string_view text, const SecretBytes& out) const {
+        BCRYPT_HASH_HANDLE hash = nullptr;
+        bool ok = succeeded(::BCryptCreateHash(algorithm_.handle(), &hash, nullptr, 0, key_.data(), key_.size(), 0));
+        // BCryptHashData takes a ULONG length: feed longer texts in pieces.
+        auto* bytes = reinterpret_cast<UCHAR*>(const_cast<char*>(text.data()));
+        for (std::size_t done = 0; ok && done < text.size();) {
+            auto piece = static_cast<ULONG>(std::min<std::size_t>(text.size() - done, 1u << 30));
+            ok = succeeded(::BCryptHashData(hash, bytes + done, piece, 0));
+            done += piece;
+        }
+        ok = ok && succeeded(::BCryptFinishHash(hash, out.data(), out.size(), 0));
+        if (hash != nullptr) ::BCryptDestroyHash(hash);
+        if (!ok) throw std::runtime_error("the password could not be hashed");
+    }
+
+    HmacAlgorithm algorithm_;
+    SecretBytes key_{kKeyBytes};
+    SecretBytes hash_{kHashBytes};
+};
+
+}  // namespace
+
+std::unique_ptr<PasswordSeal> makePasswordSeal() { return std::make_unique<CngPasswordSeal>(); }
+
+}  // namespace kestavo

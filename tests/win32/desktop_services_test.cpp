@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32_desktop_services.h"
+
+// Last: windows.h has macros named like the project's constants.
+#include <windows.h>
+
+namespace kestavo::win32 {
+namespace {
+
+RECT clip() {
+    RECT r{};
+    ::GetClipCursor(&r);
+    return r;
+}
+bool screenSaverRunning() {
+    BOOL running = FALSE;
+    ::SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    return running != FALSE;
+}
+RECT wholeScreen() { return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }
+
+// The calls change the whole desktop: every test leaves it unconfined and clear.
+class RealDesktop : public ::testing::Test {
+protected:
+    void TearDown() override {
+        RECT screen = wholeScreen();
+        ::ClipCursor(&screen);
+        UINT previous = 0;
+        ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &previous, 0);
+    }
+    Win32DesktopServices desktop_;
+};
+
+TEST_F(RealDesktop, ConfinesTheCursorAndCrashReleaseWidensIt) {
+    ClipRect panel{100, 50, 385, 203};
+    desktop_.ClipCursor(&panel);
+    RECT now = clip();
+    EXPECT_EQ(now.left, 100);
+    EXPECT_EQ(now.top, 50);
+    EXPECT_EQ(now.right, 385);
+    EXPECT_EQ(now.bottom, 203);
+    desktop_.releaseLeftovers();
+    RECT screen = wholeScreen();
+    now = clip();
+    EXPECT_TRUE(::EqualRect(&now, &screen));
+}
+
+TEST_F(RealDesktop, SetsTheScreenSaverFlagAndCrashReleaseClearsIt) {
+    std::int32_t previous = 0;
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, static_cast<std::uint32_t>(-1), &previous, 0);
+    EXPECT_TRUE(screenSaverRunning());
+    desktop_.releaseLeftovers();
+    EXPECT_FALSE(screenSaverRunning());
+}
+
+TEST_F(RealDesktop, CrashReleaseLeavesWhatItDidNotSet) {
+    UINT previous = 0;
+    ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, &previous, 0);
+    std::int32_t ours = 0;
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, static_cast<std::uint32_t>(-1), &ours, 0);
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &ours, 0);
+    ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, &previous, 0);
+    desktop_.releaseLeftovers();
+    EXPECT_TRUE(screenSaverRunning()) << "the panel released its own lock already";
+}
+
+TEST_F(RealDesktop, MakesAWindowTopmostWithoutMovingIt) {
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 40, 30, 20, 10, nullptr, nullptr, nullptr,
+                                    nullptr);
+    ASSERT_NE(window, nullptr);
+    desktop_.SetWindowPos(reinterpret_cast<std::intptr_t>(window), -1, 0, 0, 0, 0, 3);
+    EXPECT_NE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.right - r.left, 20);
+    ::DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace kestavo::win32

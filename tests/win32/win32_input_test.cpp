@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "platform/forms/events.h"
+#include "platform/win32/win32_input.h"
+
+// Last: windows.h has macros named like the project's constants.
+#include <windows.h>
+
+namespace kestavo::win32 {
+namespace {
+
+struct MouseFlags {
+    WPARAM mk;
+    std::int16_t buttons;
+    std::int16_t shift;
+};
+
+class MouseMasks : public ::testing::TestWithParam<MouseFlags> {};
+
+TEST_P(MouseMasks, MapMkFlagsToTheRuntimesBits) {
+    const MouseFlags& c = GetParam();
+    EXPECT_EQ(buttonMask(c.mk), c.buttons);
+    EXPECT_EQ(mouseShiftMask(c.mk, false), c.shift);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, MouseMasks,
+    ::testing::Values(MouseFlags{0, 0, 0}, MouseFlags{MK_LBUTTON, forms::vbLeftButton, 0},
+                      MouseFlags{MK_RBUTTON, forms::vbRightButton, 0},
+                      MouseFlags{MK_MBUTTON, forms::vbMiddleButton, 0},
+                      MouseFlags{MK_LBUTTON | MK_RBUTTON, 3, 0},
+                      MouseFlags{MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, 7, 0},
+                      MouseFlags{MK_XBUTTON1 | MK_XBUTTON2, 0, 0},
+                      MouseFlags{MK_SHIFT | MK_LBUTTON, forms::vbLeftButton, forms::vbShiftMask},
+                      MouseFlags{MK_CONTROL | MK_SHIFT, 0, forms::vbShiftMask | forms::vbCtrlMask}));
+
+TEST(MouseMasks, AltComesFromTheKeyboard) {
+    EXPECT_EQ(mouseShiftMask(MK_CONTROL, true), forms::vbCtrlMask | forms::vbAltMask);
+}
+
+TEST(Twips, AreFifteenPerPixel) {
+    EXPECT_EQ(pixelsToTwips(285), 4275.0f);
+    EXPECT_EQ(pixelsToTwips(-2), -30.0f) << "a captured pointer left of the window";
+}
+
+}  // namespace
+}  // namespace kestavo::win32
