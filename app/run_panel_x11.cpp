@@ -1,0 +1,33 @@
+#include <clocale>
+
+#include "core/twips.h"
+#include "panel/form1.h"
+#include "platform/cairo/pango_text_measurer.h"
+#include "platform/password_seal_factory.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/event_loop.h"
+#include "platform/x11/x11_desktop_services.h"
+#include "platform/x11/x11_host.h"
+
+// The panel on $DISPLAY: the runtime's screen is the primary monitor, and
+// one loop serves the window, the timers and the signals until the end.
+int runPanelOnDisplay() {
+    using namespace kestavo;
+    // Typed text is looked up as UTF-8 whatever the user's locale.
+    if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
+    x11::Connection connection;
+    x11::SteadyClock clock;
+    cairo_backend::PangoTextMeasurer measurer;
+    const forms::PixelRect& primary = connection.primary();
+    forms::Application app(clock, measurer,
+                           forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),
+                           "Kestavo");
+    x11::EventLoop loop(connection, app);
+    x11::X11DesktopServices desktop(connection);
+    x11::X11Host host(connection, app, desktop, loop);
+    app.setHost(host);
+    loop.attach(host, desktop);
+    Form1 form(app, desktop, makePasswordSeal());
+    app.start(form);
+    return loop.run();
+}

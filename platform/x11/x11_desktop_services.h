@@ -1,0 +1,63 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <vector>
+
+#include "platform/desktop_services.h"
+#include "platform/x11/connection.h"
+
+namespace kestavo::x11 {
+
+// The lock's system-wide effects on X: confinement is an active pointer
+// grab confined to an InputOnly window placed at the rectangle, topmost a
+// standing state kept by watching the root's children, and "a screen saver
+// runs" an active keyboard grab. A call whose effect already holds sends
+// nothing to the server; a grab that fails is taken at the next call.
+class X11DesktopServices final : public DesktopServices {
+public:
+    explicit X11DesktopServices(Connection& connection);
+    ~X11DesktopServices() override;
+    X11DesktopServices(const X11DesktopServices&) = delete;
+    X11DesktopServices& operator=(const X11DesktopServices&) = delete;
+
+    // The window that grabs and stays on top.
+    void attach(Window form) { form_ = form; }
+    // A window of ours kept above the form (the message box); None for none.
+    void keepAbove(Window owned);
+
+    void ClipCursor(const ClipRect* rect) override;
+    void SetWindowPos(std::intptr_t hWnd, std::intptr_t hWndInsertAfter, std::int32_t X, std::int32_t Y,
+                      std::int32_t cx, std::int32_t cy, std::uint32_t uFlags) override;
+    void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
+                               std::uint32_t fWinIni) override;
+
+    // Sees every event first; returns true for the root's own events.
+    bool observe(const XEvent& event);
+
+private:
+    bool ours(Window window) const;
+    bool coversPrimary(const ClipRect& rect) const;
+    void confine(const ClipRect& rect);
+    void releasePointer();
+    void placeBarriers();
+    void removeBarriers();
+    void ensureKeyboard();
+    void raise();
+
+    Connection& connection_;
+    Display* display_;
+    Window form_ = None;
+    Window owned_ = None;
+    Window confineWindow_ = None;
+    bool pointerHeld_ = false;
+    ClipRect heldRect_{};
+    bool topmost_ = false;
+    bool aboveStateSet_ = false;
+    bool screenSaver_ = false;
+    bool keyboardHeld_ = false;
+    std::vector<PointerBarrier> barriers_;
+};
+
+}  // namespace kestavo::x11

@@ -1,0 +1,219 @@
+#include "platform/x11/x11_host.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "core/twips.h"
+#include "platform/forms/events.h"
+#include "platform/x11/event_loop.h"
+#include "platform/x11/input_map.h"
+#include "platform/x11/message_box.h"
+
+namespace kestavo::x11 {
+namespace {
+
+constexpr long kEventMask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+
+Window createWindow(const Connection& connection) {
+    Display* display = connection.display();
+    int screen = connection.screen();
+    if (DefaultDepth(display, screen) != 24) throw std::runtime_error("the X screen must have a 24-bit visual");
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = None;
+    attributes.event_mask = kEventMask;
+    const forms::PixelRect& primary = connection.primary();
+    return XCreateWindow(display, connection.root(), primary.x, primary.y, 1, 1, 0, CopyFromParent, InputOutput,
+                         CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+}
+
+float twips(int pixels) { return pixelsToTwips(pixels); }
+
+}  // namespace
+
+X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServices& desktop, EventLoop& loop)
+    : connection_(connection),
+      display_(connection.display()),
+      app_(app),
+      desktop_(desktop),
+      loop_(loop),
+      window_(createWindow(connection)),
+      buffer_(display_, window_) {
+    desktop_.attach(window_);
+    Atom protocols[] = {connection_.atoms().wmDeleteWindow};
+    XSetWMProtocols(display_, window_, protocols, 1);
+    XSetLocaleModifiers("");
+    inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (inputMethod_ != nullptr) {
+        inputContext_ = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                                  window_, XNFocusWindow, window_, nullptr);
+    }
+}
+
+X11Host::~X11Host() {
+    if (inputContext_ != nullptr) XDestroyIC(inputContext_);
+    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
+    XDestroyWindow(display_, window_);
+}
+
+void X11Host::windowGeometryChanged() {
+    const forms::Form* form = app_.form();
+    if (form == nullptr) return;
+    forms::PixelRect r = form->screenPixelRect();
+    const forms::PixelRect& primary = connection_.primary();
+    r.x += primary.x;
+    r.y += primary.y;
+    r.width = std::max(1, r.width);
+    r.height = std::max(1, r.height);
+    if (r == placed_) return;
+    if (r.width != placed_.width || r.height != placed_.height) {
+        XMoveResizeWindow(display_, window_, r.x, r.y, static_cast<unsigned>(r.width),
+                          static_cast<unsigned>(r.height));
+        buffer_.resize(r.width, r.height);
+    } else {
+        XMoveWindow(display_, window_, r.x, r.y);
+    }
+    placed_ = r;
+}
+
+void X11Host::showWindow() {
+    setNames();
+    setIcon();
+    windowGeometryChanged();
+    XMapRaised(display_, window_);
+    XFlush(display_);
+    // Chinese text in the default face, as the message box and the status
+    // line show it: loaded while the server maps the window, not at the
+    // first lock.
+    app_.measurer().measure("确定加锁状态", forms::Font{});
+}
+
+void X11Host::setNames() {
+    const forms::Form* form = app_.form();
+    std::string title = form != nullptr && !form->Caption().empty() ? form->Caption() : app_.title();
+    XStoreName(display_, window_, title.c_str());
+    XChangeProperty(display_, window_, connection_.atoms().netWmName, connection_.atoms().utf8String, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XClassHint hint{const_cast<char*>("kestavo"), const_cast<char*>("Kestavo")};
+    XSetClassHint(display_, window_, &hint);
+}
+
+// _NET_WM_ICON holds width, height, then straight (not premultiplied)
+// ARGB pixels, one per long.
+void X11Host::setIcon() {
+    const forms::Form* form = app_.form();
+    if (form == nullptr || !form->Icon() || form->Icon()->empty()) return;
+    const forms::Picture& icon = *form->Icon();
+    std::vector<unsigned long> data;
+    data.reserve(2 + icon.pixels.size());
+    data.push_back(static_cast<unsigned long>(icon.width));
+    data.push_back(static_cast<unsigned long>(icon.height));
+    for (std::uint32_t p : icon.pixels) {
+        std::uint32_t a = p >> 24;
+        auto channel = [&](int shift) -> std::uint32_t {
+            std::uint32_t c = (p >> shift) & 0xFF;
+            return a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+        };
+        data.push_back((a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0));
+    }
+    XChangeProperty(display_, window_, connection_.atoms().netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty(windowRect); }
+
+void X11Host::flushPaint() {
+    if (!mapped_ || !buffer_.dirty()) return;
+    buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); });
+}
+
+int X11Host::messageBox(const forms::MessageBoxRequest& request) {
+    MessageBoxWindow box(connection_, app_.measurer(), request, window_);
+    desktop_.keepAbove(box.window());
+    box.show();
+    loop_.runModal(box);
+    desktop_.keepAbove(None);
+    return forms::vbOK;
+}
+
+void X11Host::handle(XEvent& event) {
+    switch (event.type) {
+    case Expose:
+        buffer_.markDirty({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+        break;
+    case MapNotify:
+        if (event.xmap.window == window_ && !mapped_) {
+            mapped_ = true;
+            XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        }
+        break;
+    // Positions come from the root coordinates and the place the window
+    // was last given, not from the event's window coordinates: during a
+    // drag those were taken before the server had moved the window.
+    case MotionNotify: {
+        // Of motions in a row only the latest matters.
+        XEvent next;
+        while (XEventsQueued(display_, QueuedAlready) > 0 && XPeekEvent(display_, &next) &&
+               next.type == MotionNotify && next.xmotion.window == window_) {
+            XNextEvent(display_, &event);
+        }
+        const XMotionEvent& m = event.xmotion;
+        app_.mouseMove(twips(m.x_root - placed_.x), twips(m.y_root - placed_.y), buttonsHeld(m.state),
+                       shiftMask(m.state));
+        break;
+    }
+    case ButtonPress: {
+        const XButtonEvent& b = event.xbutton;
+        XSetInputFocus(display_, window_, RevertToParent, b.time);
+        if (std::int16_t mask = buttonMask(b.button)) {
+            app_.mouseDown(twips(b.x_root - placed_.x), twips(b.y_root - placed_.y), mask, shiftMask(b.state));
+        }
+        break;
+    }
+    case ButtonRelease: {
+        const XButtonEvent& b = event.xbutton;
+        if (std::int16_t mask = buttonMask(b.button)) {
+            app_.mouseUp(twips(b.x_root - placed_.x), twips(b.y_root - placed_.y), mask, shiftMask(b.state));
+        }
+        break;
+    }
+    case KeyPress:
+        keyPress(event.xkey);
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == connection_.atoms().wmProtocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == connection_.atoms().wmDeleteWindow) {
+            app_.requestClose(forms::vbFormControlMenu);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Host::keyPress(XKeyEvent& event) {
+    char buffer[64] = {};
+    KeySym keysym = NoSymbol;
+    int length = 0;
+    std::string text;
+    if (inputContext_ != nullptr) {
+        Status status = 0;
+        length = Xutf8LookupString(inputContext_, &event, buffer, sizeof buffer - 1, &keysym, &status);
+        if (status == XLookupChars || status == XLookupBoth) text.assign(buffer, static_cast<std::size_t>(length));
+        if (status == XLookupChars) keysym = XLookupKeysym(&event, 0);
+    } else {
+        XLookupString(&event, buffer, sizeof buffer - 1, &keysym, nullptr);
+        text = keysymText(keysym);
+    }
+    std::int16_t shift = shiftMask(event.state);
+    if (std::int16_t code = virtualKey(keysym)) app_.keyDown(code, shift);
+    bool printable = !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f;
+    if (printable && !(shift & (forms::vbCtrlMask | forms::vbAltMask))) app_.typeText(text);
+}
+
+}  // namespace kestavo::x11

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "platform/forms/application.h"
+#include "platform/x11/back_buffer.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/x11_desktop_services.h"
+
+namespace kestavo::x11 {
+
+class EventLoop;
+
+// The form's native window: borderless and override-redirect, so it
+// stands exactly where the form says with or without a window manager,
+// and no manager can stack it below others or refuse a grab. Input is
+// translated into the runtime's words; painting goes through a back buffer.
+class X11Host final : public forms::Host {
+public:
+    X11Host(Connection& connection, forms::Application& app, X11DesktopServices& desktop, EventLoop& loop);
+    ~X11Host() override;
+    X11Host(const X11Host&) = delete;
+    X11Host& operator=(const X11Host&) = delete;
+
+    Window window() const { return window_; }
+
+    std::intptr_t windowHandle() const override { return static_cast<std::intptr_t>(window_); }
+    void windowGeometryChanged() override;
+    void showWindow() override;
+    void invalidate(const forms::PixelRect& windowRect) override;
+    int messageBox(const forms::MessageBoxRequest& request) override;
+
+    // An event of the form's window.
+    void handle(XEvent& event);
+    // Repaints what changed and copies it to the window.
+    void flushPaint();
+
+private:
+    void setNames();
+    void setIcon();
+    void keyPress(XKeyEvent& event);
+
+    Connection& connection_;
+    Display* display_;
+    forms::Application& app_;
+    X11DesktopServices& desktop_;
+    EventLoop& loop_;
+    Window window_;
+    XIM inputMethod_ = nullptr;
+    XIC inputContext_ = nullptr;
+    BackBuffer buffer_;
+    forms::PixelRect placed_{};
+    bool mapped_ = false;
+};
+
+}  // namespace kestavo::x11

@@ -1,0 +1,226 @@
+// A second X client for the end-to-end tests: it looks at the panel's
+// window from outside, tries the grabs another program would, sends the
+// close a window manager would, and stacks windows of its own over it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int usage() {
+    std::fputs(
+        "usage: x11_probe COMMAND\n"
+        "  find TIMEOUT_MS          id of the viewable kestavo window\n"
+        "  geometry WIN             x y width height override-redirect\n"
+        "  grab keyboard|pointer    what a grab by another client gets\n"
+        "  close WIN                send WM_DELETE_WINDOW\n"
+        "  stack WIN                'top' if WIN is the top viewable window\n"
+        "  cover WIN TIMEOUT_MS     map an override-redirect window over WIN and\n"
+        "                           print the microseconds until WIN is above it\n"
+        "  window X Y W H           map a normal window and keep it until killed\n",
+        stderr);
+    return 2;
+}
+
+Window parseWindow(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
+bool isKestavo(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return false;
+    bool match = hint.res_name != nullptr && std::strcmp(hint.res_name, "kestavo") == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return match;
+}
+
+std::vector<Window> children(Display* display) {
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> out;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count)) {
+        out.assign(list, list + count);
+        XFree(list);
+    }
+    return out;
+}
+
+bool viewable(Display* display, Window window, XWindowAttributes* out = nullptr) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    if (out != nullptr) *out = attributes;
+    return attributes.map_state == IsViewable && attributes.c_class == InputOutput;
+}
+
+// Position of `window` in the root's stacking order among `list`, or -1.
+int indexOf(const std::vector<Window>& list, Window window) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == window) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int find(Display* display, int timeoutMs) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        for (Window w : children(display)) {
+            if (isKestavo(display, w) && viewable(display, w)) {
+                std::printf("0x%lx\n", w);
+                return 0;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < end);
+    std::fputs("x11_probe: no kestavo window\n", stderr);
+    return 1;
+}
+
+int geometry(Display* display, Window window) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, window, &a)) return 1;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child);
+    std::printf("%d %d %d %d %d\n", x, y, a.width, a.height, a.override_redirect ? 1 : 0);
+    return 0;
+}
+
+const char* grabName(int status) {
+    switch (status) {
+    case GrabSuccess: return "GrabSuccess";
+    case AlreadyGrabbed: return "AlreadyGrabbed";
+    case GrabInvalidTime: return "GrabInvalidTime";
+    case GrabNotViewable: return "GrabNotViewable";
+    case GrabFrozen: return "GrabFrozen";
+    default: return "unknown";
+    }
+}
+
+int grab(Display* display, const std::string& what) {
+    Window root = DefaultRootWindow(display);
+    int status = 0;
+    if (what == "keyboard") {
+        status = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    } else if (what == "pointer") {
+        status = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                              CurrentTime);
+        if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    } else {
+        return usage();
+    }
+    XSync(display, False);
+    std::printf("%s\n", grabName(status));
+    return 0;
+}
+
+int closeWindow(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
+bool onTop(Display* display, Window window) {
+    std::vector<Window> list = children(display);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (viewable(display, *it)) return *it == window;
+    }
+    return false;
+}
+
+int stack(Display* display, Window window) {
+    std::puts(onTop(display, window) ? "top" : "below");
+    return 0;
+}
+
+Window mapWindow(Display* display, int x, int y, int width, int height, bool overrideRedirect) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = overrideRedirect ? True : False;
+    attributes.background_pixel = 0x3060C0;
+    Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &attributes);
+    XStoreName(display, window, "x11_probe");
+    XMapRaised(display, window);
+    XSync(display, False);
+    return window;
+}
+
+int cover(Display* display, Window target, int timeoutMs) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, target, &a)) return 1;
+    auto start = Clock::now();
+    Window mine = mapWindow(display, a.x, a.y, std::min(a.width, 200), std::min(a.height, 120), true);
+    auto end = start + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        std::vector<Window> list = children(display);
+        if (indexOf(list, target) > indexOf(list, mine)) {
+            auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+            std::printf("%lld\n", static_cast<long long>(us));
+            return 0;
+        }
+    }
+    std::fputs("x11_probe: still covered\n", stderr);
+    return 1;
+}
+
+int holdWindow(Display* display, int x, int y, int width, int height) {
+    Window window = mapWindow(display, x, y, width, height, false);
+    std::printf("0x%lx\n", window);
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fputs("x11_probe: cannot open display\n", stderr);
+        return 2;
+    }
+    std::string command = argv[1];
+    int status = 2;
+    if (command == "find" && argc == 3) {
+        status = find(display, std::atoi(argv[2]));
+    } else if (command == "geometry" && argc == 3) {
+        status = geometry(display, parseWindow(argv[2]));
+    } else if (command == "grab" && argc == 3) {
+        status = grab(display, argv[2]);
+    } else if (command == "close" && argc == 3) {
+        status = closeWindow(display, parseWindow(argv[2]));
+    } else if (command == "stack" && argc == 3) {
+        status = stack(display, parseWindow(argv[2]));
+    } else if (command == "cover" && argc == 4) {
+        status = cover(display, parseWindow(argv[2]), std::atoi(argv[3]));
+    } else if (command == "window" && argc == 6) {
+        status = holdWindow(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    } else {
+        status = usage();
+    }
+    XCloseDisplay(display);
+    return status;
+}
