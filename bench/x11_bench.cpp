@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,8 +75,31 @@ private:
 };
 
 struct Figures {
-    std::vector<double> mappedMs, lockUs, cpuPercent, rssKb, onTopUs, unlockUs;
+    std::vector<double> mappedMs, lockUs, cpuPercent, rssKb, anonKb, onTopUs, unlockUs;
 };
+
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    schedstat >> ns;
+    return ns / 1e9;
+}
+
+// What waking up alone costs here: a child that only sleeps in poll() for
+// the same 15 ms as the panel's tick, over `seconds`.
+double wakeupFloorPercent(int seconds) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (;;) poll(nullptr, 0, 15);
+    }
+    auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    double cpu = cpuSecondsOf(pid);
+    double elapsed = microsSince(start) / 1e6;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return cpu / elapsed * 100;
+}
 
 class Run {
 public:
@@ -102,9 +126,12 @@ public:
         settle();
         type("secret");
         auto enter = pressReturn();
-        while (!grabsHeld()) {
+        // The keyboard is grabbed last, at the end of the lock.
+        while (keyboardState() != AlreadyGrabbed) {
         }
-        figures_.lockUs.push_back(microsSince(enter));
+        double us = microsSince(enter);
+        if (pointerState() != AlreadyGrabbed) throw std::runtime_error("locked without a pointer grab");
+        figures_.lockUs.push_back(us);
 
         settle();
         figures_.cpuPercent.push_back(cpuPercentOver(10));
@@ -115,10 +142,14 @@ public:
 
         type("secret");
         enter = pressReturn();
-        while (!grabsFree()) {
+        // The keyboard is released last, at the end of the release.
+        while (keyboardState() == AlreadyGrabbed) {
         }
-        figures_.unlockUs.push_back(microsSince(enter));
-        figures_.rssKb.push_back(peakRssKb());
+        us = microsSince(enter);
+        if (pointerState() == AlreadyGrabbed) throw std::runtime_error("unlocked with the pointer still grabbed");
+        figures_.unlockUs.push_back(us);
+        figures_.rssKb.push_back(statusKb("VmHWM:"));
+        figures_.anonKb.push_back(statusKb("RssAnon:"));
     }
 
 private:
@@ -164,9 +195,9 @@ private:
     int pointerState() {
         return XGrabPointer(display_, root_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, 1);
     }
-    bool grabsHeld() { return keyboardState() == AlreadyGrabbed && pointerState() == AlreadyGrabbed; }
-    bool grabsFree() { return keyboardState() != AlreadyGrabbed && pointerState() != AlreadyGrabbed; }
 
+    // From the map of an override-redirect window over the lock to the
+    // server's report that the lock was restacked above it.
     double backOnTopUs() {
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
@@ -175,47 +206,28 @@ private:
         XSync(display_, False);
         auto start = Clock::now();
         XMapRaised(display_, cover);
+        XFlush(display_);
         double us = 0;
         for (;;) {
-            Window rootReturn = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            XQueryTree(display_, root_, &rootReturn, &parent, &children, &count);
-            int mine = -1;
-            int theirs = -1;
-            for (unsigned i = 0; i < count; ++i) {
-                if (children[i] == cover) mine = static_cast<int>(i);
-                if (children[i] == window_) theirs = static_cast<int>(i);
-            }
-            XFree(children);
-            if (theirs > mine) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == window_) {
                 us = microsSince(start);
                 break;
             }
         }
         XDestroyWindow(display_, cover);
         XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
         return us;
     }
 
-    double cpuSeconds() {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::size_t at = content.rfind(')');
-        std::vector<std::string> fields;
-        std::size_t pos = at + 2;
-        while (pos < content.size()) {
-            std::size_t end = content.find(' ', pos);
-            fields.push_back(content.substr(pos, end - pos));
-            if (end == std::string::npos) break;
-            pos = end + 1;
-        }
-        // utime and stime are the 14th and 15th fields; fields[0] is the 3rd.
-        double ticks = std::stod(fields[11]) + std::stod(fields[12]);
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    // Time on a CPU from the scheduler's account, to the nanosecond.
+    double cpuSeconds() { return cpuSecondsOf(pid_); }
 
     double cpuPercentOver(int seconds) {
         double before = cpuSeconds();
@@ -225,11 +237,11 @@ private:
         return (cpuSeconds() - before) / elapsed * 100;
     }
 
-    double peakRssKb() {
+    double statusKb(const std::string& field) {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         std::string line;
         while (std::getline(status, line)) {
-            if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+            if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
         }
         return 0;
     }
@@ -262,7 +274,9 @@ int main(int argc, char** argv) {
         std::printf("  Enter to both grabs held     %8.1f us   (goal <= 1000 us)\n", median(figures.lockUs));
         std::printf("  CPU, 10 s locked and idle    %8.3f %%    (goal <= 0.1 %% of one core)\n",
                     median(figures.cpuPercent));
+        std::printf("    floor: waking every 15 ms  %8.3f %%\n", wakeupFloorPercent(5));
         std::printf("  peak RSS                     %8.1f MB   (goal <= 10 MB)\n", median(figures.rssKb) / 1024);
+        std::printf("    of which anonymous         %8.1f MB\n", median(figures.anonKb) / 1024);
         std::printf("  back on top after a raise    %8.1f us   (goal <= 300 us)\n", median(figures.onTopUs));
         std::printf("  Enter to both grabs released %8.1f us   (goal <= 1000 us)\n", median(figures.unlockUs));
     } catch (const std::exception& error) {

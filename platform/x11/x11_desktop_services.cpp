@@ -142,7 +142,7 @@ void X11DesktopServices::raise() {
     XFlush(display_);
 }
 
-bool X11DesktopServices::observe(const XEvent& event) {
+bool X11DesktopServices::observe(const XEvent& event, std::int64_t nowMs) {
     Window parent = None;
     Window window = None;
     switch (event.type) {
@@ -162,9 +162,25 @@ bool X11DesktopServices::observe(const XEvent& event) {
         return event.xany.window == connection_.root();
     }
     if (parent != connection_.root()) return false;
-    // Something of someone else's may now lie above: back on top at once.
-    if (topmost_ && !ours(window)) raise();
+    // Something of someone else's may now lie above: back on top at once,
+    // or as soon as the rate limit allows.
+    if (topmost_ && !ours(window)) {
+        raisePending_ = true;
+        serveRaise(nowMs);
+    }
     return true;
+}
+
+std::optional<std::int64_t> X11DesktopServices::raiseDeadline() const {
+    if (!raisePending_) return std::nullopt;
+    return lastRaiseMs_ + kRaiseIntervalMs;
+}
+
+void X11DesktopServices::serveRaise(std::int64_t nowMs) {
+    if (!raisePending_ || nowMs < lastRaiseMs_ + kRaiseIntervalMs) return;
+    raisePending_ = false;
+    lastRaiseMs_ = nowMs;
+    raise();
 }
 
 void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/desktop_services.h"
@@ -34,7 +36,15 @@ public:
                                std::uint32_t fWinIni) override;
 
     // Sees every event first; returns true for the root's own events.
-    bool observe(const XEvent& event);
+    // `nowMs` is the loop's clock.
+    bool observe(const XEvent& event, std::int64_t nowMs);
+    // When a raise held back by the rate limit is due; the loop serves it.
+    std::optional<std::int64_t> raiseDeadline() const;
+    void serveRaise(std::int64_t nowMs);
+
+    // Another program that keeps its window on top as eagerly would
+    // otherwise trade raises with us as fast as the server allows.
+    static constexpr std::int64_t kRaiseIntervalMs = 10;
 
 private:
     bool ours(Window window) const;
@@ -54,6 +64,8 @@ private:
     bool pointerHeld_ = false;
     ClipRect heldRect_{};
     bool topmost_ = false;
+    bool raisePending_ = false;
+    std::int64_t lastRaiseMs_ = -kRaiseIntervalMs;
     bool aboveStateSet_ = false;
     bool screenSaver_ = false;
     bool keyboardHeld_ = false;

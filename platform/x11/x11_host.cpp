@@ -46,12 +46,20 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
     desktop_.attach(window_);
     Atom protocols[] = {connection_.atoms().wmDeleteWindow};
     XSetWMProtocols(display_, window_, protocols, 1);
+}
+
+// Opening the input method reads the locale's compose table, and the
+// first Chinese text loads its face: both wait until the panel is on
+// screen, and are done before the first key.
+void X11Host::settle() {
+    settled_ = true;
     XSetLocaleModifiers("");
     inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     if (inputMethod_ != nullptr) {
         inputContext_ = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                                   window_, XNFocusWindow, window_, nullptr);
     }
+    app_.measurer().measure("确定加锁状态", forms::Font{});
 }
 
 X11Host::~X11Host() {
@@ -86,10 +94,6 @@ void X11Host::showWindow() {
     windowGeometryChanged();
     XMapRaised(display_, window_);
     XFlush(display_);
-    // Chinese text in the default face, as the message box and the status
-    // line show it: loaded while the server maps the window, not at the
-    // first lock.
-    app_.measurer().measure("确定加锁状态", forms::Font{});
 }
 
 void X11Host::setNames() {
@@ -130,6 +134,10 @@ void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty
 void X11Host::flushPaint() {
     if (!mapped_ || !buffer_.dirty()) return;
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); });
+    if (!settled_) {
+        XFlush(display_);
+        settle();
+    }
 }
 
 int X11Host::messageBox(const forms::MessageBoxRequest& request) {

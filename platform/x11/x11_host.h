@@ -39,6 +39,7 @@ private:
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
+    void settle();
 
     Connection& connection_;
     Display* display_;
@@ -51,6 +52,7 @@ private:
     BackBuffer buffer_;
     forms::PixelRect placed_{};
     bool mapped_ = false;
+    bool settled_ = false;
 };
 
 }  // namespace kestavo::x11
