@@ -169,6 +169,13 @@ s=$(state)
 check "the window is the panel, 285 x 153" "$((wr - wl))x$((wb - wt))" 285x153
 check "centred on the screen" "$wl,$wt" "$(expected_clip | cut -d, -f1,2)"
 check "topmost from the start" "$(field topmost "$s")" 1
+# Wine hands the window's icon to the window manager as _NET_WM_ICON.
+icon=
+for xid in $(xdotool search --name '^Kestavo$'); do
+  icon+=$(xprop -id "$xid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon (32 x 32)' | head -n 1)
+done
+check "the window shows the keys icon" "$icon" "Icon (32 x 32)"
+check "so has the program file" "$(probe fileicons "$(winepath -w "$build/app/win32/kestavo.exe")")" icons=1
 [[ -n $screenshot_out ]] && grab "$work/unlocked.png"
 grab "$work/unlocked-full.png"
 
@@ -251,7 +258,13 @@ xdotool mousemove $(at 150 120)
 xdotool key F1
 sleep 0.8
 reply=$(probe messagebox)
-check "F1 shows the about box with the program's title" "$reply" "box=1 title=Kestavo"
+check "F1 shows the about box with the program's title" "$(field box "$reply"),$(field title "$reply")" 1,Kestavo
+prompt=$(field prompt "$reply")
+if [[ $prompt =~ ^[^|~]+\|我的QQ:[0-9]+\|网站[^|~]+$ ]]; then
+  pass "its prompt is remark, QQ and website, split by carriage returns alone"
+else
+  fail "about box prompt: '$prompt'"
+fi
 sleep 0.5
 
 xdotool key Escape

@@ -26,16 +26,19 @@ constexpr MouseButton kButtons[] = {
 
 bool altHeld() { return (::GetKeyState(VK_MENU) & 0x8000) != 0; }
 
-void registerClass(HINSTANCE instance, int iconResource) {
+HICON loadIcon(HINSTANCE instance, int iconResource, int side) {
+    return static_cast<HICON>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
+}
+
+void registerClass(HINSTANCE instance, HICON big, HICON small) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpszClassName = kWindowClass;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
-    windowClass.hIconSm = static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    windowClass.hIcon = big;
+    windowClass.hIconSm = small;
     // No CS_DBLCLKS: a double click arrives as two presses, as the runtime expects.
     windowClass.lpfnWndProc = ::DefWindowProcW;
     ::RegisterClassExW(&windowClass);
@@ -45,13 +48,18 @@ void registerClass(HINSTANCE instance, int iconResource) {
 
 Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& fonts, int iconResource)
     : app_(app), fonts_(fonts) {
-    registerClass(instance, iconResource);
+    HICON big = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXICON));
+    HICON small = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXSMICON));
+    registerClass(instance, big, small);
     // No caption, frame or system menu: the system offers no move, size,
     // minimize or maximize. The taskbar button carries title and icon.
     hwnd_ = ::CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, toWide(app.title()).c_str(), WS_POPUP | WS_CLIPCHILDREN,
                               0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
+    // The window's own icon too, which task switchers ask for.
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
 Win32Window::~Win32Window() {

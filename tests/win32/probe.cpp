@@ -1,6 +1,7 @@
 // Reports from outside what Windows says about a running kestavo.exe, for
 // the end-to-end test: one line of key=value pairs per call.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,14 @@ void send(UINT message, WPARAM wParam, LPARAM lParam) {
                 static_cast<unsigned long long>(answer), ::IsWindow(panel) ? 1 : 0);
 }
 
-// The about box: a dialog owned by the panel; its title and prompt lines.
+std::string utf8Of(const wchar_t* text) {
+    char utf8[2048] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return utf8;
+}
+
+// The about box: a dialog owned by the panel; its title, and its prompt
+// with each carriage return shown as "|" and each line feed as "~".
 void printMessageBox() {
     HWND panel = panelWindow();
     HWND box = nullptr;
@@ -58,9 +66,15 @@ void printMessageBox() {
     }
     wchar_t title[256] = {};
     ::GetWindowTextW(box, title, 256);
-    char utf8[1024] = {};
-    ::WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
-    std::printf("box=1 title=%s\n", utf8);
+    wchar_t prompt[1024] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, prompt, 1024);  // a message box's static text
+    std::string text = utf8Of(prompt);
+    for (char& c : text) {
+        if (c == '\r') c = '|';
+        if (c == '\n') c = '~';
+        if (c == ' ') c = '_';
+    }
+    std::printf("box=1 title=%s prompt=%s\n", utf8Of(title).c_str(), text.c_str());
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
@@ -76,8 +90,11 @@ int main(int argc, char** argv) {
         send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     } else if (command == "messagebox") {
         printMessageBox();
+    } else if (command == "fileicons" && argc > 2) {
+        std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
+        std::printf("icons=%u\n", ::ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0));
     } else {
-        std::fprintf(stderr, "usage: kestavo_probe [state|close|endsession|messagebox]\n");
+        std::fprintf(stderr, "usage: kestavo_probe [state|close|endsession|messagebox|fileicons EXE]\n");
         return 2;
     }
     return 0;
