@@ -36,8 +36,8 @@ public:
     int fd() const { return ConnectionNumber(display_); }
     const Atoms& atoms() const { return atoms_; }
 
-    // The primary monitor in root pixels: RandR's primary output, else the
-    // first connected output, else the whole root window.
+    // The primary monitor in root pixels: RandR's primary monitor or
+    // output, else the first connected output, else the whole root window.
     const forms::PixelRect& primary() const { return primary_; }
     int rootWidth() const { return DisplayWidth(display_, screen_); }
     int rootHeight() const { return DisplayHeight(display_, screen_); }

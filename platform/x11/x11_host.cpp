@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -192,6 +193,14 @@ void X11Host::handle(XEvent& event) {
     }
     case KeyPress:
         keyPress(event.xkey);
+        break;
+    case DestroyNotify:
+        // Another client may destroy any window; without its window the
+        // panel cannot go on.
+        if (event.xdestroywindow.window == window_) {
+            std::fputs("kestavo: the panel's window was destroyed by another program\n", stderr);
+            app_.end(1);
+        }
         break;
     case ClientMessage:
         if (event.xclient.message_type == connection_.atoms().wmProtocols &&

@@ -81,7 +81,9 @@ eventually() {
     return 1
 }
 geometry_is() { [[ $(geometry) == "$1" ]]; }
-locked_geometry() { geometry_is "0 0 $screen_w $screen_h"; }
+# What the lock covers: the primary monitor, here the whole screen.
+locked_rect="0 0 1024 768"
+locked_geometry() { geometry_is "$locked_rect"; }
 panel_geometry() { geometry_is "$px $py $pw $ph"; }
 grab_is() { [[ $("$probe" grab "$1") == "$2" ]]; }
 ended() { ! alive; }
@@ -275,6 +277,45 @@ case_lost_display() {
     eventually ended || fail "losing the display did not end the program"
     [[ $(exit_status) != 0 ]] || fail "losing the display ended with status 0"
     grep -q "lost the connection to the X server" "$work/kestavo.err" || fail "no message on stderr"
+}
+
+# Another client can destroy any window: the program then ends with a
+# message instead of running on without one.
+case_window_destroyed() {
+    start_kestavo
+    lock secret
+    xdotool windowclose "$win"
+    eventually ended || fail "the program outlived its window"
+    [[ $(exit_status) != 0 ]] || fail "a destroyed window ended with status 0"
+    grep -q "window was destroyed" "$work/kestavo.err" || fail "no message on stderr"
+    grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the window"
+}
+
+# Two monitors side by side, the right one primary: the panel and the lock
+# stay on it, and once unlocked the pointer is held there by barriers that
+# stop relative motion only, without a grab.
+case_two_monitors() {
+    "$probe" monitors 400 >"$work/monitors" &
+    pids+=($!)
+    eventually grep -q ready "$work/monitors" || fail "no monitors"
+    start_kestavo
+    [[ "$px $py" == "570 308" ]] || fail "not centred on the primary monitor: $px,$py"
+    locked_rect="400 0 624 $screen_h"
+    lock secret2
+    local at
+    read -r -a at < <(pointer_at 0 0)
+    [[ "${at[*]}" == "$px $py" ]] || fail "pointer escaped to ${at[*]}"
+    xdotool type --delay 15 secret2
+    xdotool key Return
+    eventually panel_geometry || fail "no unlock: $(geometry)"
+    grab_is pointer GrabSuccess || fail "the pointer is grabbed after the unlock"
+    xdotool mousemove 500 300 mousemove_relative -- -300 0
+    read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
+    ((at[0] >= 399 && at[0] <= 400)) || fail "relative motion left the primary monitor: ${at[*]}"
+    chord_over_icon
+    xdotool mousemove 500 300 mousemove_relative -- -300 0
+    read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
+    [[ "${at[*]}" == "200 300" ]] || fail "a barrier outlived the program: pointer at ${at[*]}"
 }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }

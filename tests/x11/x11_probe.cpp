@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -27,7 +30,9 @@ int usage() {
         "  stack WIN                'top' if WIN is the top viewable window\n"
         "  cover WIN TIMEOUT_MS     map an override-redirect window over WIN and\n"
         "                           print the microseconds until WIN is above it\n"
-        "  window X Y W H           map a normal window and keep it until killed\n",
+        "  window X Y W H           map a normal window and keep it until killed\n"
+        "  monitors SPLIT           two monitors side by side, the right one from\n"
+        "                           x SPLIT on primary; kept until killed\n",
         stderr);
     return 2;
 }
@@ -193,6 +198,32 @@ int holdWindow(Display* display, int x, int y, int width, int height) {
     }
 }
 
+// Xvfb has one output, but takes RandR monitors with a primary flag.
+int monitors(Display* display, int split) {
+    Window root = DefaultRootWindow(display);
+    int width = DisplayWidth(display, DefaultScreen(display));
+    int height = DisplayHeight(display, DefaultScreen(display));
+    XRRMonitorInfo left{};
+    left.name = XInternAtom(display, "PROBE-LEFT", False);
+    left.width = split;
+    left.height = height;
+    left.mwidth = split / 4;
+    left.mheight = height / 4;
+    XRRMonitorInfo right = left;
+    right.name = XInternAtom(display, "PROBE-RIGHT", False);
+    right.primary = True;
+    right.x = split;
+    right.width = width - split;
+    right.mwidth = right.width / 4;
+    XRRSetMonitor(display, root, &left);
+    XRRSetMonitor(display, root, &right);
+    XSync(display, False);
+    // The server drops the monitors with the connection that made them.
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +249,8 @@ int main(int argc, char** argv) {
         status = cover(display, parseWindow(argv[2]), std::atoi(argv[3]));
     } else if (command == "window" && argc == 6) {
         status = holdWindow(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    } else if (command == "monitors" && argc == 3) {
+        status = monitors(display, std::atoi(argv[2]));
     } else {
         status = usage();
     }
