@@ -18,6 +18,11 @@ elif (($#)); then
   exit 2
 fi
 
+# One run at a time: a second one would rebuild the programs under the first.
+mkdir -p "$root/build"
+exec 9>"$root/build/windows.lock"
+flock 9
+
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
 
@@ -75,10 +80,12 @@ check() { # check DESCRIPTION ACTUAL EXPECTED
 echo "== unit tests under Wine"
 while IFS= read -r exe; do
   name=$(basename "$exe" .exe)
-  if wine "$exe" --gtest_brief=1 >"$work/$name.log" 2>&1; then
+  status=0
+  wine "$exe" --gtest_brief=1 >"$work/$name.log" 2>&1 || status=$?
+  if ((status == 0)); then
     pass "$name"
   else
-    fail "$name, see $work/$name.log"
+    fail "$name (status $status), see $work/$name.log"
     tail -n 20 "$work/$name.log"
   fi
 done < <(find "$build/tests" -name '*_test.exe' | sort)
@@ -104,6 +111,10 @@ start_panel() { # start_panel [ENV=VALUE...]
     [[ $(field window "$s") == 1 ]] && break
     sleep 0.25
   done
+  if [[ $(field window "$s") != 1 ]]; then
+    fail "kestavo.exe showed no window, see $work/kestavo.log"
+    exit 1
+  fi
   sleep 0.5
   s=$(state)
   IFS=, read -r wl wt wr wb <<<"$(field rect "$s")"
@@ -116,6 +127,9 @@ wait_panel_end() {
   local status=0
   for _ in $(seq 40); do kill -0 "$panel_pid" 2>/dev/null || break; sleep 0.25; done
   if kill -0 "$panel_pid" 2>/dev/null; then
+    kill "$panel_pid"
+    wait "$panel_pid" 2>/dev/null || true
+    panel_pid=
     echo running
     return
   fi
@@ -270,6 +284,18 @@ sleep 0.5
 xdotool key Escape
 check "Esc while unlocked ends the program" "$(wait_panel_end)" 0
 check "nothing left behind" "$(field window "$(state)")" 0
+
+echo "-- the title strip and the close button"
+start_panel
+xdotool mousemove $(at 40 10) mousedown 1
+for _ in 1 2 3 4; do xdotool mousemove_relative 10 5; sleep 0.1; done
+xdotool mouseup 1
+sleep 0.3
+check "a left drag on the title strip moves the window" "$(field rect "$(state)")" \
+  "$((wl + 40)),$((wt + 20)),$((wr + 40)),$((wb + 20))"
+wl=$((wl + 40)) wt=$((wt + 20)) wr=$((wr + 40)) wb=$((wb + 20))
+click_at 273 13
+check "a click on the close button ends the program" "$(wait_panel_end)" 0
 
 echo "-- the exit chord"
 start_panel
