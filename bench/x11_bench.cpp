@@ -112,6 +112,7 @@ public:
         auto start = Clock::now();
         pid_ = spawn({binary});
         window_ = waitForMap();
+        XSelectInput(display_, window_, FocusChangeMask);
         figures_.mappedMs.push_back(microsSince(start) / 1000);
     }
     ~Run() {
@@ -127,10 +128,11 @@ public:
         type("secret");
         auto enter = pressReturn();
         // The keyboard is grabbed last, at the end of the lock.
-        while (keyboardState() != AlreadyGrabbed) {
-        }
+        waitForFocus(NotifyGrab);
         double us = microsSince(enter);
-        if (pointerState() != AlreadyGrabbed) throw std::runtime_error("locked without a pointer grab");
+        if (keyboardState() != AlreadyGrabbed || pointerState() != AlreadyGrabbed) {
+            throw std::runtime_error("locked without both grabs");
+        }
         figures_.lockUs.push_back(us);
 
         settle();
@@ -143,10 +145,11 @@ public:
         type("secret");
         enter = pressReturn();
         // The keyboard is released last, at the end of the release.
-        while (keyboardState() == AlreadyGrabbed) {
-        }
+        waitForFocus(NotifyUngrab);
         us = microsSince(enter);
-        if (pointerState() == AlreadyGrabbed) throw std::runtime_error("unlocked with the pointer still grabbed");
+        if (keyboardState() == AlreadyGrabbed || pointerState() == AlreadyGrabbed) {
+            throw std::runtime_error("unlocked with a grab still held");
+        }
         figures_.unlockUs.push_back(us);
         figures_.rssKb.push_back(statusKb("VmHWM:"));
         figures_.anonKb.push_back(statusKb("RssAnon:"));
@@ -164,6 +167,16 @@ private:
             XFree(hint.res_name);
             XFree(hint.res_class);
             if (ours) return event.xmap.window;
+        }
+    }
+
+    // A keyboard grab or its release moves the focus to or from the grab
+    // window, and the server reports it to anyone who listens there.
+    void waitForFocus(int mode) {
+        for (;;) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == FocusIn && event.xfocus.window == window_ && event.xfocus.mode == mode) return;
         }
     }
 
@@ -190,7 +203,7 @@ private:
 
     // A grab stamped with a time before the last grab's can never be
     // taken: the server answers AlreadyGrabbed while another client holds
-    // the device, GrabInvalidTime otherwise, and the probe never steals it.
+    // the device, GrabInvalidTime otherwise, and the bench never steals it.
     int keyboardState() { return XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync, 1); }
     int pointerState() {
         return XGrabPointer(display_, root_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, 1);

@@ -94,14 +94,19 @@ exit_status() {
     echo "$status"
 }
 
+# xdotool types a character missing from the keymap by binding it to a
+# spare key for a moment; a reader slowed by load may look the key up
+# after the next rebinding. A longer delay keeps such characters apart.
+type_text() { xdotool type --delay 60 "$1"; }
+
 lock() {
-    xdotool type --delay 15 "$1"
+    type_text "$1"
     xdotool key Return
     eventually locked_geometry || fail "Enter did not lock: window at $(geometry)"
 }
 
 unlock() {
-    xdotool type --delay 15 "$1"
+    type_text "$1"
     xdotool key Return
     eventually panel_geometry || fail "the right password did not unlock: window at $(geometry)"
 }
@@ -187,7 +192,7 @@ case_close_refused() {
 case_wrong_password() {
     start_kestavo
     lock secret
-    xdotool type --delay 15 wrong
+    type_text wrong
     xdotool key Return
     eventually red_message || fail "no red message after a wrong password"
     eventually blink_over || fail "the blink did not end in the yellow locked-state text"
@@ -305,7 +310,7 @@ case_two_monitors() {
     local at
     read -r -a at < <(pointer_at 0 0)
     [[ "${at[*]}" == "$px $py" ]] || fail "pointer escaped to ${at[*]}"
-    xdotool type --delay 15 secret2
+    type_text secret2
     xdotool key Return
     eventually panel_geometry || fail "no unlock: $(geometry)"
     grab_is pointer GrabSuccess || fail "the pointer is grabbed after the unlock"
