@@ -130,6 +130,7 @@ std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::
         return 1;
     case WM_TIMER:
         if (wParam != kTimerId) break;
+        timerFiresAt_.reset();
         app_.serveTimers();
         afterEvent();
         return 0;
@@ -255,6 +256,8 @@ void Win32Window::paint() {
 }
 
 // After every event: end with the program, else wait for the next timer.
+// SetTimer restarts its countdown, so the timer is set again only when it
+// would fire too late: a stream of mouse moves must not hold ticks back.
 void Win32Window::afterEvent() {
     if (hwnd_ == nullptr) return;
     if (app_.ended()) {
@@ -263,11 +266,15 @@ void Win32Window::afterEvent() {
     }
     std::optional<std::int64_t> deadline = app_.nextDeadline();
     if (!deadline) {
-        ::KillTimer(hwnd_, kTimerId);
+        if (timerFiresAt_) ::KillTimer(hwnd_, kTimerId);
+        timerFiresAt_.reset();
         return;
     }
-    std::int64_t wait = std::clamp<std::int64_t>(*deadline - app_.now(), USER_TIMER_MINIMUM, 0x7FFFFFFF);
+    if (timerFiresAt_ && *timerFiresAt_ <= *deadline) return;
+    std::int64_t now = app_.now();
+    std::int64_t wait = std::clamp<std::int64_t>(*deadline - now, USER_TIMER_MINIMUM, 0x7FFFFFFF);
     ::SetTimer(hwnd_, kTimerId, static_cast<UINT>(wait), nullptr);
+    timerFiresAt_ = now + wait;
 }
 
 }  // namespace kestavo::win32
