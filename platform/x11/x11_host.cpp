@@ -69,7 +69,14 @@ X11Host::~X11Host() {
     XDestroyWindow(display_, window_);
 }
 
-void X11Host::windowGeometryChanged() {
+// The window follows the form when the event that moved it is over, so a
+// handler's grabs reach the server before the costly restacking of a
+// window the size of the screen, and Left then Top make one move.
+void X11Host::windowGeometryChanged() { geometryPending_ = true; }
+
+void X11Host::applyGeometry() {
+    if (!geometryPending_) return;
+    geometryPending_ = false;
     const forms::Form* form = app_.form();
     if (form == nullptr) return;
     forms::PixelRect r = form->screenPixelRect();
@@ -92,7 +99,8 @@ void X11Host::windowGeometryChanged() {
 void X11Host::showWindow() {
     setNames();
     setIcon();
-    windowGeometryChanged();
+    geometryPending_ = true;
+    applyGeometry();
     XMapRaised(display_, window_);
     XFlush(display_);
 }
@@ -142,6 +150,7 @@ void X11Host::flushPaint() {
 }
 
 int X11Host::messageBox(const forms::MessageBoxRequest& request) {
+    applyGeometry();
     MessageBoxWindow box(connection_, app_.measurer(), request, window_);
     desktop_.keepAbove(box.window());
     box.show();

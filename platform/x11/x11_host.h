@@ -32,6 +32,8 @@ public:
 
     // An event of the form's window.
     void handle(XEvent& event);
+    // Moves the window to where the form now stands.
+    void applyGeometry();
     // Repaints what changed and copies it to the window.
     void flushPaint();
 
@@ -52,6 +54,7 @@ private:
     BackBuffer buffer_;
     forms::PixelRect placed_{};
     bool mapped_ = false;
+    bool geometryPending_ = false;
     bool settled_ = false;
 };
 
