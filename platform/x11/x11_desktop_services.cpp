@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/twips.h"
-
 namespace kestavo::x11 {
 
 X11DesktopServices::X11DesktopServices(Connection& connection)
@@ -40,6 +38,8 @@ bool X11DesktopServices::coversPrimary(const ClipRect& rect) const {
 }
 
 void X11DesktopServices::ClipCursor(const ClipRect* rect) {
+    // The screen saver flag is set only at the lock; its keyboard grab,
+    // if it failed then, is retried with every tick's confinement.
     if (screenSaver_ && !keyboardHeld_) ensureKeyboard();
     if (rect == nullptr) {
         releasePointer();
@@ -56,8 +56,7 @@ void X11DesktopServices::ClipCursor(const ClipRect* rect) {
 }
 
 void X11DesktopServices::confine(const ClipRect& rect) {
-    if (pointerHeld_ && rect == heldRect_) return;
-    if (!pointerHeld_ || !(rect == heldRect_)) {
+    if (!confineMapped_ || !(rect == confineRect_)) {
         const forms::PixelRect& primary = connection_.primary();
         int width = std::max(1, rect.right - rect.left);
         int height = std::max(1, rect.bottom - rect.top);
@@ -66,25 +65,23 @@ void X11DesktopServices::confine(const ClipRect& rect) {
         XMoveResizeWindow(display_, confineWindow_, primary.x + rect.left, primary.y + rect.top,
                           static_cast<unsigned>(width), static_cast<unsigned>(height));
         XMapWindow(display_, confineWindow_);
-        heldRect_ = rect;
+        confineRect_ = rect;
+        confineMapped_ = true;
+        if (pointerHeld_) XFlush(display_);
     }
-    if (pointerHeld_) {
-        XFlush(display_);
-        return;
-    }
-    if (form_ == None) return;
+    if (pointerHeld_ || form_ == None) return;
     int status = XGrabPointer(display_, form_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                               GrabModeAsync, GrabModeAsync, confineWindow_, None, CurrentTime);
     pointerHeld_ = status == GrabSuccess;
 }
 
 void X11DesktopServices::releasePointer() {
-    if (!pointerHeld_ && heldRect_ == ClipRect{}) return;
+    if (!pointerHeld_ && !confineMapped_) return;
     if (pointerHeld_) XUngrabPointer(display_, CurrentTime);
-    XUnmapWindow(display_, confineWindow_);
+    if (confineMapped_) XUnmapWindow(display_, confineWindow_);
     XFlush(display_);
     pointerHeld_ = false;
-    heldRect_ = {};
+    confineMapped_ = false;
 }
 
 // With several monitors the pointer stays on the primary one without a

@@ -62,7 +62,8 @@ private:
     Window owned_ = None;
     Window confineWindow_ = None;
     bool pointerHeld_ = false;
-    ClipRect heldRect_{};
+    bool confineMapped_ = false;
+    ClipRect confineRect_{};
     bool topmost_ = false;
     bool raisePending_ = false;
     std::int64_t lastRaiseMs_ = -kRaiseIntervalMs;

@@ -17,7 +17,7 @@ namespace kestavo::x11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                            PointerMotionMask | StructureNotifyMask;
 
 Window createWindow(const Connection& connection) {
     Display* display = connection.display();
@@ -49,6 +49,12 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
     XSetWMProtocols(display_, window_, protocols, 1);
 }
 
+X11Host::~X11Host() {
+    if (inputContext_ != nullptr) XDestroyIC(inputContext_);
+    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
+    XDestroyWindow(display_, window_);
+}
+
 // Opening the input method reads the locale's compose table, and the
 // first Chinese text loads its face: both wait until the panel is on
 // screen, and are done before the first key.
@@ -61,12 +67,6 @@ void X11Host::settle() {
                                   window_, XNFocusWindow, window_, nullptr);
     }
     app_.measurer().measure("确定加锁状态", forms::Font{});
-}
-
-X11Host::~X11Host() {
-    if (inputContext_ != nullptr) XDestroyIC(inputContext_);
-    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
-    XDestroyWindow(display_, window_);
 }
 
 // The window follows the form when the event that moved it is over, so a
