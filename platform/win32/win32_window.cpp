@@ -130,7 +130,7 @@ std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::
         return 1;
     case WM_TIMER:
         if (wParam != kTimerId) break;
-        timerFiresAt_.reset();
+        timer_.fired();
         app_.serveTimers();
         afterEvent();
         return 0;
@@ -256,25 +256,18 @@ void Win32Window::paint() {
 }
 
 // After every event: end with the program, else wait for the next timer.
-// SetTimer restarts its countdown, so the timer is set again only when it
-// would fire too late: a stream of mouse moves must not hold ticks back.
 void Win32Window::afterEvent() {
     if (hwnd_ == nullptr) return;
     if (app_.ended()) {
         ::DestroyWindow(hwnd_);
         return;
     }
-    std::optional<std::int64_t> deadline = app_.nextDeadline();
-    if (!deadline) {
-        if (timerFiresAt_) ::KillTimer(hwnd_, kTimerId);
-        timerFiresAt_.reset();
-        return;
+    TimerArming::Step step = timer_.next(app_.nextDeadline(), app_.now());
+    if (step.action == TimerArming::Action::Set) {
+        ::SetTimer(hwnd_, kTimerId, static_cast<UINT>(step.waitMs), nullptr);
+    } else if (step.action == TimerArming::Action::Kill) {
+        ::KillTimer(hwnd_, kTimerId);
     }
-    if (timerFiresAt_ && *timerFiresAt_ <= *deadline) return;
-    std::int64_t now = app_.now();
-    std::int64_t wait = std::clamp<std::int64_t>(*deadline - now, USER_TIMER_MINIMUM, 0x7FFFFFFF);
-    ::SetTimer(hwnd_, kTimerId, static_cast<UINT>(wait), nullptr);
-    timerFiresAt_ = now + wait;
 }
 
 }  // namespace kestavo::win32
