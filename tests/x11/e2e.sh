@@ -284,6 +284,33 @@ case_lost_display() {
     grep -q "lost the connection to the X server" "$work/kestavo.err" || fail "no message on stderr"
 }
 
+# A grab that another client holds at the lock is taken once it is free.
+case_grab_retry() {
+    start_kestavo
+    "$probe" hold-keyboard 700 >"$work/hold" &
+    pids+=($!)
+    eventually grep -q GrabSuccess "$work/hold" || fail "the probe could not grab the keyboard"
+    # Keys go to the probe now: lock with the mouse, on the button.
+    xdotool mousemove $((px + 140)) $((py + 100)) click 1
+    eventually locked_geometry || fail "a click on the button did not lock"
+    eventually grab_is keyboard AlreadyGrabbed || fail "the keyboard was not grabbed once free"
+    xdotool mousemove $((px + 140)) $((py + 100)) click 1
+    eventually panel_geometry || fail "the empty password did not unlock"
+}
+
+# A close asked for while the about box is up waits for the box.
+case_close_during_box() {
+    start_kestavo
+    xdotool key F1
+    eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -ge 2 || fail "F1 showed no box"
+    kill -TERM "$kestavo_pid"
+    sleep 0.2
+    alive || fail "SIGTERM ended the program under the box"
+    xdotool key Escape
+    eventually ended || fail "the close did not follow the box"
+    [[ $(exit_status) == 0 ]] || fail "the close ended with a non-zero status"
+}
+
 # Another client can destroy any window: the program then ends with a
 # message instead of running on without one.
 case_window_destroyed() {

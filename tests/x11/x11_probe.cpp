@@ -31,6 +31,7 @@ int usage() {
         "  cover WIN TIMEOUT_MS     map an override-redirect window over WIN and\n"
         "                           print the microseconds until WIN is above it\n"
         "  window X Y W H           map a normal window and keep it until killed\n"
+        "  hold-keyboard MS         hold a keyboard grab for MS milliseconds\n"
         "  monitors SPLIT           two monitors side by side, the right one from\n"
         "                           x SPLIT on primary; kept until killed\n",
         stderr);
@@ -198,6 +199,18 @@ int holdWindow(Display* display, int x, int y, int width, int height) {
     }
 }
 
+int holdKeyboard(Display* display, int ms) {
+    int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
+                               CurrentTime);
+    XSync(display, False);
+    std::printf("%s\n", grabName(status));
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return status == GrabSuccess ? 0 : 1;
+}
+
 // Xvfb has one output, but takes RandR monitors with a primary flag.
 int monitors(Display* display, int split) {
     Window root = DefaultRootWindow(display);
@@ -249,6 +262,8 @@ int main(int argc, char** argv) {
         status = cover(display, parseWindow(argv[2]), std::atoi(argv[3]));
     } else if (command == "window" && argc == 6) {
         status = holdWindow(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    } else if (command == "hold-keyboard" && argc == 3) {
+        status = holdKeyboard(display, std::atoi(argv[2]));
     } else if (command == "monitors" && argc == 3) {
         status = monitors(display, std::atoi(argv[2]));
     } else {
