@@ -297,6 +297,15 @@ wl=$((wl + 40)) wt=$((wt + 20)) wr=$((wr + 40)) wb=$((wb + 20))
 click_at 273 13
 check "a click on the close button ends the program" "$(wait_panel_end)" 0
 
+echo "-- close requests while unlocked"
+start_panel
+check "WM_CLOSE while unlocked closes the window" "$(field window "$(probe close)")" 0
+check "and ends the program" "$(wait_panel_end)" 0
+start_panel
+reply=$(probe endsession)
+check "an end-session query while unlocked answers TRUE" "$(field answer "$reply")" 1
+check "and ends the program" "$(wait_panel_end)" 0
+
 echo "-- the exit chord"
 start_panel
 exit_chord

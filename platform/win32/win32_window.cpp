@@ -12,6 +12,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"KestavoForm";
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kEndMessage = WM_APP + 1;
 
 struct MouseButton {
     UINT down;
@@ -177,7 +178,12 @@ std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::
         return 0;
     case WM_QUERYENDSESSION:
         app_.requestClose(forms::vbAppWindows);
+        // Answer first; the window goes once the question has been answered.
+        if (app_.ended()) ::PostMessageW(hwnd_, kEndMessage, 0, 0);
         return app_.ended() ? TRUE : FALSE;
+    case kEndMessage:
+        afterEvent();
+        return 0;
     case WM_ENDSESSION:
         // A forced end of the session asks no question first: ask now.
         if (wParam != FALSE && !app_.ended()) app_.requestClose(forms::vbAppWindows);
