@@ -18,23 +18,23 @@ std::int32_t sle32(Span b, std::size_t at) { return static_cast<std::int32_t>(le
 
 struct BitmapFile {
     const char* name;
-    Span (*bytes)();
+    SkinFile file;
     int width;
     int height;
 };
 
 const BitmapFile kBitmaps[] = {
-    {"title_left", title_left_bmp, 67, 22},     {"title_middle", title_middle_bmp, 32, 22},
-    {"title_right", title_right_bmp, 102, 22},  {"close_hover", close_hover_bmp, 13, 18},
-    {"bottom_left", bottom_left_bmp, 48, 8},    {"bottom_middle", bottom_middle_bmp, 40, 8},
-    {"bottom_right", bottom_right_bmp, 42, 8},  {"edge_left", edge_left_bmp, 9, 141},
-    {"edge_right", edge_right_bmp, 10, 171},
+    {"title_left", SkinFile::TitleLeft, 67, 22},     {"title_middle", SkinFile::TitleMiddle, 32, 22},
+    {"title_right", SkinFile::TitleRight, 102, 22},  {"close_hover", SkinFile::CloseHover, 13, 18},
+    {"bottom_left", SkinFile::BottomLeft, 48, 8},    {"bottom_middle", SkinFile::BottomMiddle, 40, 8},
+    {"bottom_right", SkinFile::BottomRight, 42, 8},  {"edge_left", SkinFile::EdgeLeft, 9, 141},
+    {"edge_right", SkinFile::EdgeRight, 10, 171},
 };
 
 TEST(SkinFiles, BitmapsAre24BitUncompressedAtTheirSizes) {
     for (const BitmapFile& f : kBitmaps) {
         SCOPED_TRACE(f.name);
-        const Span b = f.bytes();
+        const Span b = skinFileBytes(f.file);
         ASSERT_GE(b.size(), 54u);
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(b[1], 'M');
@@ -51,7 +51,7 @@ TEST(SkinFiles, BitmapsAre24BitUncompressedAtTheirSizes) {
 }
 
 TEST(SkinFiles, IconIsOne32x32EntryOf256ColoursWithAMask) {
-    const Span b = keys_ico();
+    const Span b = skinFileBytes(SkinFile::KeysIcon);
     ASSERT_GE(b.size(), 22u + 40u);
     EXPECT_EQ(le16(b, 0), 0u);
     EXPECT_EQ(le16(b, 2), 1u);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/forms/picture.h"
-#include "skin_files.h"  // raw bytes: keys_ico(), title_left_bmp(), ...
+#include "panel/skin/skin_source.h"  // the files themselves
 
 namespace kestavo::skin {
 
