@@ -71,7 +71,8 @@ wine regedit /S "$(winepath -w "$work/fonts.reg")" >/dev/null 2>&1
 wineserver -w
 
 failures=0
-pass() { echo "  ok   $*"; }
+passes=0
+pass() { echo "  ok   $*"; passes=$((passes + 1)); }
 fail() { echo "  FAIL $*"; failures=$((failures + 1)); }
 check() { # check DESCRIPTION ACTUAL EXPECTED
   if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1: got '$2', expected '$3'"; fi
@@ -341,8 +342,8 @@ if [[ -n $screenshot_out ]]; then
   echo "screenshot: $screenshot_out"
 fi
 
+echo "windows: $passes passed, $failures failed"
 if ((failures)); then
-  echo "test_windows: $failures check(s) failed; logs in $work"
+  echo "test_windows: logs in $work"
   exit 1
 fi
-echo "test_windows: all passed"
