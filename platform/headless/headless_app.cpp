@@ -25,15 +25,7 @@ void HeadlessHost::windowGeometryChanged() {
     placements_.push_back({form->Left(), form->Top(), form->Width(), form->Height()});
 }
 
-void HeadlessHost::invalidate(const forms::PixelRect& r) {
-    if (dirty_.empty()) {
-        dirty_ = r;
-        return;
-    }
-    int x = std::min(dirty_.x, r.x);
-    int y = std::min(dirty_.y, r.y);
-    dirty_ = {x, y, std::max(dirty_.right(), r.right()) - x, std::max(dirty_.bottom(), r.bottom()) - y};
-}
+void HeadlessHost::invalidate(const forms::PixelRect& r) { dirty_ = forms::united(dirty_, r); }
 
 forms::PixelRect HeadlessHost::takeDirty() {
     forms::PixelRect taken = dirty_;

@@ -34,16 +34,7 @@ void BackBuffer::resize(int width, int height) {
     height_ = std::max(1, height);
 }
 
-void BackBuffer::markDirty(const forms::PixelRect& r) {
-    if (r.empty()) return;
-    if (dirty_.empty()) {
-        dirty_ = r;
-        return;
-    }
-    int x = std::min(dirty_.x, r.x);
-    int y = std::min(dirty_.y, r.y);
-    dirty_ = {x, y, std::max(dirty_.right(), r.right()) - x, std::max(dirty_.bottom(), r.bottom()) - y};
-}
+void BackBuffer::markDirty(const forms::PixelRect& r) { dirty_ = forms::united(dirty_, r); }
 
 void BackBuffer::flush(const PaintFn& paint) {
     int left = std::max(0, dirty_.x);
