@@ -263,7 +263,12 @@ case_close_unlocked() {
     [[ $(exit_status) == 0 ]] || fail "SIGTERM ended with a non-zero status"
 }
 
+# With another program's window on the display, the keyboard comes back to
+# the panel when the box goes, so Esc still closes the unlocked panel.
 case_about_box() {
+    "$probe" window 10 10 200 150 >"$work/normal" &
+    pids+=($!)
+    eventually test -s "$work/normal" || fail "no normal window"
     start_kestavo
     lock secret
     xdotool key F1
@@ -271,6 +276,8 @@ case_about_box() {
     xdotool key Return
     eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -eq 1 || fail "Enter left the box up"
     unlock secret
+    xdotool key Escape
+    eventually ended || fail "Esc after the about box did not reach the panel"
 }
 
 case_lost_display() {
