@@ -40,9 +40,10 @@ public:
     }
 
     bool matches(std::string_view attempt) const override {
-        SecretBytes candidate(crypto_generichash_BYTES);
-        hash(attempt, candidate);
-        return sodium_memcmp(candidate.data(), hash_.data(), hash_.size()) == 0;
+        hash(attempt, candidate_);
+        bool same = sodium_memcmp(candidate_.data(), hash_.data(), hash_.size()) == 0;
+        sodium_memzero(candidate_.data(), candidate_.size());
+        return same;
     }
 
 private:
@@ -55,6 +56,8 @@ private:
     bool ready_ = initialiseSodium();
     SecretBytes key_{crypto_generichash_KEYBYTES};
     SecretBytes hash_{crypto_generichash_BYTES};
+    // The attempt's hash, taken once so an unlock maps no new memory.
+    SecretBytes candidate_{crypto_generichash_BYTES};
 };
 
 }  // namespace
