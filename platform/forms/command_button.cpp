@@ -1,26 +1,12 @@
+#include "platform/forms/classic_look.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace kestavo::forms {
 namespace {
 
-// The classic raised look: light top-left, dark bottom-right edges.
-constexpr Color kFace = 0x00C8D0D4;       // 212, 208, 200
-constexpr Color kHighlight = 0x00FFFFFF;
-constexpr Color kLight = 0x00C8D0D4;
-constexpr Color kShadow = 0x00808080;
-constexpr Color kDarkShadow = 0x00404040;
 constexpr Color kFrame = 0x00000000;
 constexpr Color kText = 0x00000000;
-
-void frame(Painter& p, const PixelRect& r, Color topLeft, Color bottomRight) {
-    p.fillRect({r.x, r.y, r.width - 1, 1}, topLeft);
-    p.fillRect({r.x, r.y, 1, r.height - 1}, topLeft);
-    p.fillRect({r.x, r.bottom() - 1, r.width, 1}, bottomRight);
-    p.fillRect({r.right() - 1, r.y, 1, r.height}, bottomRight);
-}
-
-PixelRect inset(const PixelRect& r, int by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
 
 void focusRect(Painter& p, const PixelRect& r) {
     for (int x = r.x; x < r.right(); x += 2) {
@@ -61,18 +47,19 @@ void CommandButton::keyDown(std::int16_t keyCode, std::int16_t) {
 }
 
 void CommandButton::paint(Painter& painter, const PixelRect& box) const {
-    painter.fillRect(box, kFace);
+    painter.fillRect(box, kButtonFace);
     bool focused = form() != nullptr && form()->focused() == this;
     PixelRect edge = box;
     if (default_ || focused) {
         frame(painter, edge, kFrame, kFrame);
         edge = inset(edge, 1);
     }
+    // Raised: light top-left, dark bottom-right; pressed: flat and sunken.
     if (pressed_) {
-        frame(painter, edge, kShadow, kShadow);
+        frame(painter, edge, kEdgeShadow, kEdgeShadow);
     } else {
-        frame(painter, edge, kHighlight, kDarkShadow);
-        frame(painter, inset(edge, 1), kLight, kShadow);
+        frame(painter, edge, kEdgeHighlight, kEdgeDarkShadow);
+        frame(painter, inset(edge, 1), kEdgeLight, kEdgeShadow);
     }
     TextExtent extent = painter.measure(caption_, font_);
     int shift = pressed_ ? 1 : 0;

@@ -1,3 +1,4 @@
+#include "platform/forms/classic_look.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/utf8.h"
@@ -5,10 +6,6 @@
 namespace kestavo::forms {
 namespace {
 
-constexpr Color kShadow = 0x00808080;
-constexpr Color kDarkShadow = 0x00404040;
-constexpr Color kHighlight = 0x00FFFFFF;
-constexpr Color kLight = 0x00C8D0D4;
 constexpr int kTextInset = 4;
 
 bool isControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
@@ -99,16 +96,10 @@ std::string TextBox::shownText() const {
 void TextBox::paint(Painter& painter, const PixelRect& box) const {
     painter.fillRect(box, backColor_);
     // The sunken 3-D border of a classic edit box.
-    painter.fillRect({box.x, box.y, box.width, 1}, kShadow);
-    painter.fillRect({box.x, box.y, 1, box.height}, kShadow);
-    painter.fillRect({box.x + 1, box.y + 1, box.width - 2, 1}, kDarkShadow);
-    painter.fillRect({box.x + 1, box.y + 1, 1, box.height - 2}, kDarkShadow);
-    painter.fillRect({box.x, box.bottom() - 1, box.width, 1}, kHighlight);
-    painter.fillRect({box.right() - 1, box.y, 1, box.height}, kHighlight);
-    painter.fillRect({box.x + 1, box.bottom() - 2, box.width - 2, 1}, kLight);
-    painter.fillRect({box.right() - 2, box.y + 1, 1, box.height - 2}, kLight);
+    frame(painter, box, kEdgeShadow, kEdgeHighlight);
+    frame(painter, inset(box, 1), kEdgeDarkShadow, kEdgeLight);
 
-    PixelRect inner{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
+    PixelRect inner = inset(box, 2);
     painter.pushClip(inner);
     std::string shown = shownText();
     TextExtent lineExtent = painter.measure(shown.empty() ? std::string_view("*") : std::string_view(shown), font_);
