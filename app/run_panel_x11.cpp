@@ -4,6 +4,7 @@
 #include "panel/form1.h"
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/password_seal_factory.h"
+#include "platform/posix/close_signals.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/x11_desktop_services.h"
@@ -13,6 +14,8 @@
 // one loop serves the window, the timers and the signals until the end.
 int runPanelOnDisplay() {
     using namespace kestavo;
+    // Before anything else, so that no thread misses the blocked set.
+    posix::CloseSignals signals;
     // Typed text is looked up as UTF-8 whatever the user's locale.
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
     x11::Connection connection;
@@ -22,7 +25,7 @@ int runPanelOnDisplay() {
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),
                            "Kestavo");
-    x11::EventLoop loop(connection, app);
+    x11::EventLoop loop(connection, app, signals);
     x11::X11DesktopServices desktop(connection);
     x11::X11Host host(connection, app, desktop, loop);
     app.setHost(host);
