@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cstdio>
 
 #include "core/twips.h"
 #include "panel/form1.h"
@@ -19,6 +20,11 @@ int runPanelOnDisplay() {
     // Typed text is looked up as UTF-8 whatever the user's locale.
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
     x11::Connection connection;
+    if (connection.xwayland()) {
+        std::fputs("kestavo: the X server is Xwayland: the lock's grabs and stacking hold against X programs only,"
+                   " not against the Wayland desktop and its native programs\n",
+                   stderr);
+    }
     x11::SteadyClock clock;
     cairo_backend::PangoTextMeasurer measurer;
     const forms::PixelRect& primary = connection.primary();

@@ -266,7 +266,7 @@ void Application::serveTimers() {
             }
         }
         if (next == nullptr || ended_) break;
-        next->schedule(current);
+        next->setDue(current + periodOf(*next));
         deliver([&] {
             if (next->onTimer) next->onTimer();
         });
@@ -275,7 +275,44 @@ void Application::serveTimers() {
 }
 
 void Application::timerChanged(Timer& timer) {
-    if (timer.scheduled()) timer.schedule(now());
+    if (timer.scheduled()) timer.setDue(now() + periodOf(timer));
+}
+
+bool Application::fast(const Timer& timer) const { return timer.Interval() < fastFloorMs_; }
+
+std::int64_t Application::periodOf(const Timer& timer) const {
+    if (fast(timer)) return fastPeriodMs_;
+    return std::max(timer.Interval(), kShortestTimerInterval);
+}
+
+void Application::paceFastTimers(std::int64_t floorMs, std::int64_t periodMs) {
+    if (floorMs == fastFloorMs_ && periodMs == fastPeriodMs_) return;
+    fastFloorMs_ = floorMs;
+    fastPeriodMs_ = periodMs;
+    if (form_ == nullptr) return;
+    for (Timer* timer : form_->timers()) {
+        if (timer->scheduled() && fast(*timer)) timer->setDue(now() + fastPeriodMs_);
+    }
+}
+
+void Application::serveFastTimers() {
+    if (ended_ || form_ == nullptr) return;
+    std::int64_t current = now();
+    bool any = false;
+    for (Timer* timer : form_->timers()) {
+        if (timer->scheduled() && fast(*timer)) {
+            timer->setDue(current);
+            any = true;
+        }
+    }
+    if (any) serveTimers();
+}
+
+void Application::screenChanged(ScreenObject screen) {
+    bool covered = form_ != nullptr && form_->Left() == 0 && form_->Top() == 0 &&
+                   form_->Width() == screen_.Width() && form_->Height() == screen_.Height();
+    screen_ = screen;
+    if (covered) form_->Move(0, 0, screen.Width(), screen.Height());
 }
 
 void Application::invalidate(const PixelRect& windowRect) const {

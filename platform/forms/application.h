@@ -70,6 +70,18 @@ public:
     // Serves every timer that is due now, each once, earliest first.
     void serveTimers();
 
+    // A backend whose effects hold by themselves, and whose events tell it
+    // when one is lost, serves the timers that ask for less than `floorMs`
+    // after each batch of its events (serveFastTimers) and by the clock only
+    // every `periodMs`. Other timers keep their intervals. Off by default.
+    void paceFastTimers(std::int64_t floorMs, std::int64_t periodMs);
+    // Serves every running timer under the floor now, with any other due.
+    void serveFastTimers();
+
+    // The primary screen changed size: a form that covered the old one is
+    // spread over the new one.
+    void screenChanged(ScreenObject screen);
+
     void paint(Painter& painter, const PixelRect& dirty) const;
 
     // Runtime operations for the form.
@@ -103,6 +115,8 @@ private:
     Control* controlAt(float x, float y, float& localX, float& localY) const;
     void handlerFailed(const char* what);
     void pressOn(Control& control, std::int16_t button);
+    bool fast(const Timer& timer) const;
+    std::int64_t periodOf(const Timer& timer) const;
 
     Clock& clock_;
     TextMeasurer& measurer_;
@@ -117,6 +131,8 @@ private:
     std::int16_t buttonsHeld_ = 0;
     Control* capture_ = nullptr;
     Tooltip tooltip_;
+    std::int64_t fastFloorMs_ = 0;
+    std::int64_t fastPeriodMs_ = 0;
 };
 
 }  // namespace kestavo::forms

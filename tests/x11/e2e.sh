@@ -2,130 +2,14 @@
 # End-to-end checks of the real kestavo binary on a private Xvfb, driven
 # only by real input (xdotool) and checked from outside (x11_probe, xprop,
 # screenshots). Usage: e2e.sh KESTAVO PROBE CASE [wm]
-# With "wm" an openbox runs on the display first. Every process started
-# here is ended on exit, whatever happens.
+# With "wm" an openbox runs on the display first.
 set -euo pipefail
 
 kestavo_bin=$1
 probe=$2
 case_name=$3
 with_wm=${4:-}
-
-work=$(mktemp -d /tmp/kestavo-e2e.XXXXXX)
-pids=()
-xvfb_pid=""
-kestavo_pid=""
-
-# Clients go first and at once; the server is asked to end, so that it
-# removes its socket.
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    if [[ -n $xvfb_pid ]]; then
-        kill -TERM "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    if [[ -z ${KEEP_E2E:-} ]]; then rm -rf "$work"; else echo "kept $work" >&2; fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL [$case_name${with_wm:+ with $with_wm}]: $*" >&2
-    if [[ -n ${DISPLAY:-} ]]; then import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2; fi
-    [[ -f $work/kestavo.err ]] && sed 's/^/kestavo stderr: /' "$work/kestavo.err" >&2
-    KEEP_E2E=1
-    exit 1
-}
-
-start_display() {
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.err" &
-    xvfb_pid=$!
-    local i
-    for ((i = 0; i < 500; i++)); do
-        [[ -s $work/display ]] && break
-        sleep 0.01
-    done
-    [[ -s $work/display ]] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    screen_w=1024
-    screen_h=768
-    if [[ $with_wm == wm ]]; then
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
-        pids+=($!)
-        for ((i = 0; i < 300; i++)); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.01
-        done
-    fi
-}
-
-start_kestavo() {
-    "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
-    kestavo_pid=$!
-    pids+=("$kestavo_pid")
-    win=$("$probe" find 5000) || fail "no kestavo window"
-    read -r px py pw ph _ < <("$probe" geometry "$win")
-}
-
-geometry() { "$probe" geometry "$win" | cut -d' ' -f1-4; }
-alive() { kill -0 "$kestavo_pid" 2>/dev/null && [[ $(ps -o stat= -p "$kestavo_pid") != Z* ]]; }
-
-# Waits up to 5 s for a command to succeed.
-eventually() {
-    local i
-    for ((i = 0; i < 500; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.01
-    done
-    return 1
-}
-geometry_is() { [[ $(geometry) == "$1" ]]; }
-# What the lock covers: the primary monitor, here the whole screen.
-locked_rect="0 0 1024 768"
-locked_geometry() { geometry_is "$locked_rect"; }
-panel_geometry() { geometry_is "$px $py $pw $ph"; }
-grab_is() { [[ $("$probe" grab "$1") == "$2" ]]; }
-ended() { ! alive; }
-
-exit_status() {
-    local status=0
-    wait "$kestavo_pid" || status=$?
-    echo "$status"
-}
-
-# xdotool types a character missing from the keymap by binding it to a
-# spare key for a moment; a reader slowed by load may look the key up
-# after the next rebinding. A longer delay keeps such characters apart.
-type_text() { xdotool type --delay 60 "$1"; }
-
-lock() {
-    type_text "$1"
-    xdotool key Return
-    eventually locked_geometry || fail "Enter did not lock: window at $(geometry)"
-}
-
-unlock() {
-    type_text "$1"
-    xdotool key Return
-    eventually panel_geometry || fail "the right password did not unlock: window at $(geometry)"
-}
-
-pointer_at() { xdotool mousemove "$1" "$2"; xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/'; }
-
-# Pixels of a colour in a rectangle of the screen.
-count_colour() {
-    local shot=$work/shot-$RANDOM.png
-    import -window root "$shot"
-    convert "$shot" -crop "$3x$4+$1+$2" +repage txt:- | grep -ci "$5" || true
-}
-
-# Label2's box on the title strip, in screen pixels: from 1165 twips (the
-# longest text) to the close knob.
-status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }
-red_message() { (($(status_count '#FF0000') > 20)); }
-# The locked-state text shows in yellow only once the blink is over.
-blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 case_first_view() {
     local cx=$(((screen_w - 285) / 2)) cy=$(((screen_h - 153) / 2))
@@ -182,10 +66,16 @@ case_close_refused() {
     kill -HUP "$kestavo_pid"
     # The close button: Image10 over the knob at the strip's right end.
     xdotool mousemove $((px + 273)) $((py + 12)) click 1
-    sleep 0.3
+    # Once the signals are read, a wrong password's red message comes after
+    # every close request above.
+    eventually signals_read || fail "the signals were not read"
+    type_text x
+    xdotool key Return
+    eventually red_message || fail "no red message after the close requests"
     alive || fail "a close request ended the locked panel"
     locked_geometry || fail "a close request changed the lock: $(geometry)"
     grab_is keyboard AlreadyGrabbed || fail "the keyboard grab went"
+    xdotool key BackSpace
     unlock secret
 }
 
@@ -311,8 +201,9 @@ case_close_during_box() {
     xdotool key F1
     eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -ge 2 || fail "F1 showed no box"
     kill -TERM "$kestavo_pid"
-    sleep 0.2
+    eventually signals_read || fail "the signal was not read"
     alive || fail "SIGTERM ended the program under the box"
+    (($(xwininfo -root -children | grep -c '"Kestavo"') >= 2)) || fail "SIGTERM took the box away"
     xdotool key Escape
     eventually ended || fail "the close did not follow the box"
     [[ $(exit_status) == 0 ]] || fail "the close ended with a non-zero status"
@@ -331,8 +222,7 @@ case_window_destroyed() {
 }
 
 # Two monitors side by side, the right one primary: the panel and the lock
-# stay on it, and once unlocked the pointer is held there by barriers that
-# stop relative motion only, without a grab.
+# stay on it, and the release frees the pointer to reach both monitors.
 case_two_monitors() {
     "$probe" monitors 400 >"$work/monitors" &
     pids+=($!)
@@ -344,17 +234,16 @@ case_two_monitors() {
     local at
     read -r -a at < <(pointer_at 0 0)
     [[ "${at[*]}" == "$px $py" ]] || fail "pointer escaped to ${at[*]}"
-    type_text secret2
-    xdotool key Return
-    eventually panel_geometry || fail "no unlock: $(geometry)"
+    unlock secret2
     grab_is pointer GrabSuccess || fail "the pointer is grabbed after the unlock"
     xdotool mousemove 500 300 mousemove_relative -- -300 0
     read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
-    ((at[0] >= 399 && at[0] <= 400)) || fail "relative motion left the primary monitor: ${at[*]}"
+    [[ "${at[*]}" == "200 300" ]] || fail "after the unlock the pointer is held at ${at[*]}"
+    lock secret2
     chord_over_icon
     xdotool mousemove 500 300 mousemove_relative -- -300 0
     read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
-    [[ "${at[*]}" == "200 300" ]] || fail "a barrier outlived the program: pointer at ${at[*]}"
+    [[ "${at[*]}" == "200 300" ]] || fail "after the exit chord the pointer is held at ${at[*]}"
 }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }

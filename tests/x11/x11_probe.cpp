@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -121,7 +122,9 @@ int grab(Display* display, const std::string& what) {
         status = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
     } else if (what == "pointer") {
-        status = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+        // Confined to the root: a grab request without a confine window
+        // would lift the confinement of the grab that another client holds.
+        status = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, root, None,
                               CurrentTime);
         if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
     } else {
@@ -231,10 +234,20 @@ int monitors(Display* display, int split) {
     XRRSetMonitor(display, root, &left);
     XRRSetMonitor(display, root, &right);
     XSync(display, False);
-    // The server drops the monitors with the connection that made them.
     std::puts("ready");
     std::fflush(stdout);
-    for (;;) pause();
+    // The server drops the monitors with the connection that made them, but
+    // tells nobody: on SIGTERM they are deleted, which clients hear of.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+    int signal = 0;
+    sigwait(&term, &signal);
+    XRRDeleteMonitor(display, root, left.name);
+    XRRDeleteMonitor(display, root, right.name);
+    XSync(display, False);
+    return 0;
 }
 
 }  // namespace
