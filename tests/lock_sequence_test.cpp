@@ -169,5 +169,34 @@ TEST(LockSequence, CommandCaptionAloneChoosesTheMode) {
     EXPECT_FALSE(panel.locked()) << "and an empty text opens it";
 }
 
+// The primary screen changes size while locked: the window covers the new
+// screen with the panel in place, and the release and the unlock use it.
+TEST(LockSequence, AScreenChangeWhileLockedSpreadsTheLockOverTheNewScreen) {
+    Panel panel(1024 * 15.0f, 768 * 15.0f);
+    float left = panel.form.Left();
+    float top = panel.form.Top();
+    panel.lockWith("secret");
+    panel.display.app().screenChanged(forms::ScreenObject(1280 * 15.0f, 1024 * 15.0f));
+    EXPECT_EQ(panel.form.Width(), 1280 * 15.0f);
+    EXPECT_EQ(panel.form.Height(), 1024 * 15.0f);
+    EXPECT_EQ(panel.form.Picture1.Left(), left);
+    panel.desktop.clear();
+    panel.typeAndPressEnter("secret");
+    ASSERT_FALSE(panel.locked());
+    EXPECT_EQ(panel.form.Left(), left);
+    EXPECT_EQ(panel.form.Top(), top);
+    EXPECT_EQ(panel.form.Width(), 4275);
+    expectClip(panel.desktop.calls().at(0), ClipRect{0, 0, 1280, 1024});
+}
+
+TEST(LockSequence, AScreenChangeWhileUnlockedLeavesThePanelWhereItIs) {
+    Panel panel(1024 * 15.0f, 768 * 15.0f);
+    float left = panel.form.Left();
+    panel.display.app().screenChanged(forms::ScreenObject(800 * 15.0f, 600 * 15.0f));
+    EXPECT_EQ(panel.form.Left(), left);
+    EXPECT_EQ(panel.form.Width(), 4275);
+    EXPECT_EQ(panel.form.Screen.Width(), 800 * 15.0f);
+}
+
 }  // namespace
 }  // namespace kestavo::testing
