@@ -130,6 +130,20 @@ case_randr_monitors() {
     unlock "$password"
 }
 
+# RandR resizes the screen while locked: the lock covers the new size.
+case_randr_size() {
+    start_resizable_display
+    start_kestavo
+    lock "$password"
+    xrandr -s 800x600
+    locked_rect="0 0 800 600"
+    eventually lock_holds || fail "the lock did not follow the screen to 800x600: $(geometry)"
+    xrandr -s "${screen_w}x${screen_h}"
+    locked_rect="0 0 $screen_w $screen_h"
+    eventually lock_holds || fail "the lock did not follow the screen back: $(geometry)"
+    unlock "$password"
+}
+
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
 start_display
 "case_$case_name"

@@ -56,6 +56,16 @@ start_display() {
 # Started as from a terminal, with every signal at its default action (a
 # background job of a script starts with SIGINT and SIGQUIT ignored). Keys
 # are typed only once the panel holds the focus.
+# A nested Xephyr on the Xvfb, whose screen RandR can resize (Xvfb's
+# cannot); DISPLAY names it from then on.
+start_resizable_display() {
+    Xephyr -displayfd 5 -screen "${screen_w}x${screen_h}" -resizeable -nolisten tcp -noreset \
+        5>"$work/nested" 2>"$work/xephyr.err" &
+    pids+=($!)
+    eventually test -s "$work/nested" || fail "Xephyr did not start"
+    export DISPLAY=":$(head -n1 "$work/nested")"
+}
+
 start_kestavo() {
     env --default-signal=INT,QUIT "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
     kestavo_pid=$!
