@@ -32,7 +32,7 @@ int runPanelOnDisplay() {
                            forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),
                            "Kestavo");
     x11::EventLoop loop(connection, app, signals);
-    x11::X11DesktopServices desktop(connection);
+    x11::X11DesktopServices desktop(connection, clock);
     x11::X11Host host(connection, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);

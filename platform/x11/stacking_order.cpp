@@ -51,6 +51,11 @@ void StackingOrder::setMapped(Window window, bool mapped) {
     if (at >= 0) entries_[static_cast<std::size_t>(at)].mapped = mapped;
 }
 
+void StackingOrder::raised(Window window) {
+    Entry entry{};
+    if (take(window, entry)) entries_.push_back(entry);
+}
+
 void StackingOrder::apply(const XEvent& event) {
     Entry entry{};
     switch (event.type) {

@@ -6,8 +6,11 @@
 
 namespace kestavo::x11 {
 
-X11DesktopServices::X11DesktopServices(Connection& connection)
-    : connection_(connection), display_(connection.display()), pointer_(connection.display(), connection.root()) {
+X11DesktopServices::X11DesktopServices(Connection& connection, const forms::Clock& clock)
+    : connection_(connection),
+      display_(connection.display()),
+      clock_(clock),
+      pointer_(connection.display(), connection.root()) {
     stacking_.reset(display_, connection.root());
 }
 
@@ -72,14 +75,26 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
         std::memcpy(pvParam, &previous, sizeof previous);
     }
     screenSaver_ = uiParam != 0;
-    if (!screenSaver_ && keyboardHeld_) XUngrabKeyboard(display_, CurrentTime);
+    if (!screenSaver_ && keyboardHeld_) {
+        XUngrabKeyboard(display_, CurrentTime);
+        // Before the window shrinks, which keeps the server busy a while.
+        XFlush(display_);
+    }
     if (!screenSaver_) keyboardHeld_ = false;
     enforce();
 }
 
 bool X11DesktopServices::enforce() {
     if (form_ == None) return true;
-    if (topmost_ && stacking_.coveredAbove(form_, [this](Window w) { return ours(w); })) raise();
+    raiseDeadline_.reset();
+    if (topmost_ && stacking_.coveredAbove(form_, [this](Window w) { return ours(w); })) {
+        std::int64_t now = clock_.nowMs();
+        if (raiseBudget_.take(now)) {
+            raise();
+        } else {
+            raiseDeadline_ = raiseBudget_.nextTokenMs();
+        }
+    }
     bool held = pointer_.enforce(form_);
     if (screenSaver_ && !keyboardHeld_) grabKeyboard();
     held = held && (!screenSaver_ || keyboardHeld_);
@@ -91,15 +106,6 @@ void X11DesktopServices::grabKeyboard() {
     keyboardHeld_ = XGrabKeyboard(display_, form_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
 }
 
-void X11DesktopServices::verify() {
-    if (screenSaver_) grabKeyboard();
-    if (pointer_.wanted()) {
-        pointer_.lost();
-        pointer_.enforce(form_);
-    }
-    enforce();
-}
-
 void X11DesktopServices::formLost() {
     pointer_.lost();
     keyboardHeld_ = false;
@@ -108,7 +114,11 @@ void X11DesktopServices::formLost() {
 void X11DesktopServices::raise() {
     if (form_ == None) return;
     XRaiseWindow(display_, form_);
-    if (owned_ != None) XRaiseWindow(display_, owned_);
+    stacking_.raised(form_);
+    if (owned_ != None) {
+        XRaiseWindow(display_, owned_);
+        stacking_.raised(owned_);
+    }
 }
 
 bool X11DesktopServices::observe(const XEvent& event) {

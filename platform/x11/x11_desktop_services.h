@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "platform/desktop_services.h"
+#include "platform/forms/application.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/pointer_confinement.h"
+#include "platform/x11/raise_budget.h"
 #include "platform/x11/stacking_order.h"
 
 namespace kestavo::x11 {
@@ -21,7 +23,7 @@ namespace kestavo::x11 {
 // otherwise.
 class X11DesktopServices final : public DesktopServices {
 public:
-    explicit X11DesktopServices(Connection& connection);
+    X11DesktopServices(Connection& connection, const forms::Clock& clock);
     X11DesktopServices(const X11DesktopServices&) = delete;
     X11DesktopServices& operator=(const X11DesktopServices&) = delete;
 
@@ -42,8 +44,8 @@ public:
     bool enforce();
     // Something wanted is not in force yet (another client holds a grab).
     bool pending() const { return pending_; }
-    // Asks the server again whether both grabs hold, as a safety net.
-    void verify();
+    // When a raise held back by the budget is due; the loop enforces then.
+    std::optional<std::int64_t> raiseDeadline() const { return raiseDeadline_; }
     // The primary monitor moved: the confinement follows it.
     void primaryChanged();
 
@@ -56,9 +58,12 @@ private:
 
     Connection& connection_;
     Display* display_;
+    const forms::Clock& clock_;
     Window form_ = None;
     Window owned_ = None;
     StackingOrder stacking_;
+    RaiseBudget raiseBudget_;
+    std::optional<std::int64_t> raiseDeadline_;
     PointerConfinement pointer_;
     std::optional<ClipRect> clip_;
     bool topmost_ = false;

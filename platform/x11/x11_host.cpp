@@ -31,9 +31,12 @@ Window createWindow(const Connection& connection) {
     attributes.override_redirect = True;
     attributes.background_pixmap = None;
     attributes.event_mask = kEventMask;
+    // Where the server keeps what another window covered, getting back on
+    // top costs no repaint.
+    attributes.backing_store = WhenMapped;
     const forms::PixelRect& primary = connection.primary();
     return XCreateWindow(display, connection.root(), primary.x, primary.y, 1, 1, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+                         CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask | CWBackingStore, &attributes);
 }
 
 float twips(int pixels) { return pixelsToTwips(pixels); }
