@@ -103,6 +103,8 @@ private:
     Control* controlAt(float x, float y, float& localX, float& localY) const;
     void handlerFailed(const char* what);
     void pressOn(Control& control, std::int16_t button);
+    Control* routed(Control* under, float x, float y, float& localX, float& localY) const;
+    void releaseCapture();
 
     Clock& clock_;
     TextMeasurer& measurer_;
@@ -115,7 +117,9 @@ private:
     int modalDepth_ = 0;
     bool closingAfterError_ = false;
     std::int16_t buttonsHeld_ = 0;
+    // The windowed control that holds the mouse while buttons are down.
     Control* capture_ = nullptr;
+    Control* leftPressedOn_ = nullptr;
     Tooltip tooltip_;
 };
 
