@@ -15,6 +15,7 @@
 
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
+#include "platform/forms/picture_stretch.h"
 
 namespace kestavo::cairo_backend {
 namespace {
@@ -194,6 +195,23 @@ TEST(CairoPainterPictures, StretchedFillsTheBoxWithoutBlending) {
     EXPECT_EQ(row.back(), kBlue);
     for (Color c : row) {
         EXPECT_TRUE(c == kRed || c == kGreen || c == kBlue) << std::hex << c;
+    }
+}
+
+// Squeezed on one axis and widened on the other, every pixel is the one
+// the runtime's rule picks, as the other backends pick it.
+TEST(CairoPainterPictures, StretchedPicturesFollowTheRuntimesRule) {
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 15; ++i) pixels.push_back(0xFF000000 | (i * 0x110000) | (0xFF - i * 0x11));
+    Picture source = picture(3, 5, pixels);
+    ImageCanvas canvas(10, 10);
+    canvas.painter().drawPicture(source, {2, 1, 7, 3});
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            std::uint32_t p = source.at(forms::stretchSource(x, 7, 3), forms::stretchSource(y, 3, 5));
+            Color expected = forms::rgb(static_cast<std::uint8_t>(p >> 16), 0, static_cast<std::uint8_t>(p));
+            EXPECT_EQ(canvas.pixel(2 + x, 1 + y), expected) << "at " << x << "," << y;
+        }
     }
 }
 
