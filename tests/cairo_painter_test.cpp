@@ -2,7 +2,9 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -356,6 +358,13 @@ TEST(ImageCanvasTest, ReportsFailuresClearly) {
         ADD_FAILURE() << "saving into a missing folder succeeded";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent-dir/out.png"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find(std::strerror(ENOENT)), std::string::npos) << error.what();
+    }
+    try {
+        canvas.savePng(testing::TempDir());
+        ADD_FAILURE() << "saving onto a folder succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(std::strerror(EISDIR)), std::string::npos) << error.what();
     }
     EXPECT_THROW(canvas.pixel(2, 0), std::out_of_range);
     EXPECT_THROW(canvas.pixel(0, -1), std::out_of_range);
