@@ -27,9 +27,10 @@ TEST(CloseButton, HoverTakesItempsVeryPictureAndItsSize) {
 }
 
 struct HoverCase {
-    const char* where;
+    const char* name;
     float x, y;
     bool stillShown;
+    friend void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HoverOff : public ::testing::TestWithParam<HoverCase> {};
@@ -39,7 +40,7 @@ TEST_P(HoverOff, OnlyTheBandsAroundTheButtonAndTheRightEdgeTurnItOff) {
     HoverPanel panel;
     ASSERT_TRUE(panel.hoverShown());
     panel.display.moveTo(c.x, c.y);
-    EXPECT_EQ(panel.hoverShown(), c.stillShown) << c.where;
+    EXPECT_EQ(panel.hoverShown(), c.stillShown) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HoverCase{"the password box", 1500, 800, true},
                       HoverCase{"the keys icon", 3300, 1300, true},
                       HoverCase{"the bottom edge", 2000, 2200, true},
-                      HoverCase{"the left edge", 50, 1000, true}));
+                      HoverCase{"the left edge", 50, 1000, true}),
+    caseName<HoverCase>);
 
 TEST(CloseButton, TheWindowsOwnSurfaceTurnsTheHoverOffWhileLocked) {
     HoverPanel panel;
@@ -91,6 +93,7 @@ struct HeldCase {
     const char* name;
     float pressX, pressY;
     std::int16_t buttons;
+    friend void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HoverWithButtonsHeld : public ::testing::TestWithParam<HeldCase> {};

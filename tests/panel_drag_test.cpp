@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/panel_fixture.h"
+#include "tests/test_names.h"
 
 namespace kestavo::testing {
 namespace {
@@ -13,12 +14,13 @@ constexpr float kStartLeft = 12262.5f;
 constexpr float kStartTop = 6952.5f;
 
 struct DragCase {
-    const char* what;
+    const char* name;
     float pressX, pressY;  // on I_M, twips
     float moveX, moveY;
     float anchorX;
     std::int32_t anchorY;
     float left, top;
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DragArithmetic : public ::testing::TestWithParam<DragCase> {};
@@ -28,11 +30,11 @@ TEST_P(DragArithmetic, MovesTheWindowByThePointersOffsetFromTheAnchor) {
     Panel panel;
     panel.display.moveTo(c.pressX, c.pressY);
     panel.display.press(vbLeftButton);
-    EXPECT_EQ(panel.form.lockState().dragAnchorX, c.anchorX) << c.what;
-    EXPECT_EQ(panel.form.lockState().dragAnchorY, c.anchorY) << c.what;
+    EXPECT_EQ(panel.form.lockState().dragAnchorX, c.anchorX) << c.name;
+    EXPECT_EQ(panel.form.lockState().dragAnchorY, c.anchorY) << c.name;
     panel.display.moveTo(c.moveX, c.moveY);
-    EXPECT_EQ(panel.form.Left(), c.left) << c.what;
-    EXPECT_EQ(panel.form.Top(), c.top) << c.what;
+    EXPECT_EQ(panel.form.Left(), c.left) << c.name;
+    EXPECT_EQ(panel.form.Top(), c.top) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"Y anchor 52.5 rounds to 52", 100.5f, 52.5f, 100.5f, 52.5f, 100.5f, 52, kStartLeft, kStartTop + 0.5f},
         DragCase{"Y anchor 53.5 rounds to 54", 10, 53.5f, 10, 53.5f, 10, 54, kStartLeft, kStartTop - 0.5f},
         DragCase{"fractional X stays single precision", 0.1f, 0, 0.3f, 0, 0.1f, 0, 12262.7001953125f, kStartTop},
-        DragCase{"leftwards and up", 3000, 300, 10, 10, 3000, 300, kStartLeft - 2990, kStartTop - 290}));
+        DragCase{"leftwards and up", 3000, 300, 10, 10, 3000, 300, kStartLeft - 2990, kStartTop - 290}),
+    caseName<DragCase>);
 
 // A real drag: the pointer moves on the screen in small steps, and the
 // window follows each, so the pressed point stays under the pointer.

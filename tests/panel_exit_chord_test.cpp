@@ -46,6 +46,7 @@ void expectReleasedAndEnded(Panel& panel, const std::string& what) {
 struct MaskCase {
     const char* name;
     std::int16_t mask;
+    friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ExitChord : public ::testing::TestWithParam<MaskCase> {};
@@ -83,6 +84,7 @@ struct PressCase {
     const char* name;
     float x, y;  // panel twips
     bool exits;
+    friend void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ChordCarriedOntoTheIcon : public ::testing::TestWithParam<PressCase> {};
