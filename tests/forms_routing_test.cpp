@@ -60,6 +60,9 @@ TEST_F(Routing, AMoveWithNoButtonHeldEndsACaptureWhoseReleaseWasLost) {
     display.app().mouseMove(2200, 1900, 0, 0);
     EXPECT_EQ(form.take(), (std::vector<std::string>{"move button 0 100,100", "down button 1", "move front 0 100,100",
                                                      "move back 0 1450,1150"}));
+    display.app().mouseMove(1300, 1300, 0, 0);
+    display.app().mouseUp(1300, 1300, forms::vbLeftButton, 0);
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"move button 0 100,100"})) << "a stray release clicks nothing";
 }
 
 TEST_F(Routing, ClickNeedsPressAndReleaseOfTheLeftButtonOnTheSameControl) {

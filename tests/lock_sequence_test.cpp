@@ -161,6 +161,20 @@ TEST(LockSequence, SecondLockReplacesThePassword) {
     EXPECT_FALSE(panel.locked());
 }
 
+TEST(LockSequence, TheButtonPressedAndReleasedElsewhereDoesNotLock) {
+    Panel panel;
+    panel.display.type("pw");
+    panel.display.moveTo(1500, 1500);  // on Command1
+    panel.display.press(forms::vbLeftButton);
+    EXPECT_TRUE(panel.form.Command1.pressed());
+    panel.display.moveTo(3900, 1900);  // the bare body
+    panel.display.release(forms::vbLeftButton);
+    EXPECT_FALSE(panel.locked());
+    EXPECT_FALSE(panel.form.Command1.pressed());
+    panel.display.clickAt(1500, 1500);
+    EXPECT_TRUE(panel.locked()) << "a click on the button locks";
+}
+
 TEST(LockSequence, CommandCaptionAloneChoosesTheMode) {
     Panel panel;
     // Enter clicks Command1 whichever control has the focus.

@@ -94,8 +94,12 @@ void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t
     if (ended_ || modal() || form_ == nullptr) return;
     buttonsHeld_ = buttons;
     // A release lost meanwhile (under a message box, say) ends the capture
-    // here, so no control keeps the mouse once every button is up.
-    if (buttons == 0) releaseCapture();
+    // and the press here, so no control keeps the mouse once every button
+    // is up, and no later release makes a Click of it.
+    if (buttons == 0) {
+        releaseCapture();
+        leftPressedOn_ = nullptr;
+    }
     float localX = x;
     float localY = y;
     Control* under = controlAt(x, y, localX, localY);
