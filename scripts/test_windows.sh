@@ -349,7 +349,10 @@ check_pixel_parity() {
     fail "pixel parity: the Linux build failed, see $work/parity-build.log"
     return
   fi
-  "$linux/app/kestavo" --screenshot "$work/parity-linux.png"
+  if ! "$linux/app/kestavo" --screenshot "$work/parity-linux.png" 2>"$work/parity-linux.log"; then
+    fail "pixel parity: no Linux screenshot, see $work/parity-linux.log"
+    return
+  fi
   start_panel
   # Until the window shows its first complete paint, or a generous while.
   for _ in $(seq 40); do
