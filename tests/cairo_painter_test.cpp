@@ -2,7 +2,9 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
+#include "platform/forms/picture_stretch.h"
 
 namespace kestavo::cairo_backend {
 namespace {
@@ -197,6 +200,23 @@ TEST(CairoPainterPictures, StretchedFillsTheBoxWithoutBlending) {
     }
 }
 
+// Squeezed on one axis and widened on the other, every pixel is the one
+// the runtime's rule picks, as the other backends pick it.
+TEST(CairoPainterPictures, StretchedPicturesFollowTheRuntimesRule) {
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 15; ++i) pixels.push_back(0xFF000000 | (i * 0x110000) | (0xFF - i * 0x11));
+    Picture source = picture(3, 5, pixels);
+    ImageCanvas canvas(10, 10);
+    canvas.painter().drawPicture(source, {2, 1, 7, 3});
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            std::uint32_t p = source.at(forms::stretchSource(x, 7, 3), forms::stretchSource(y, 3, 5));
+            Color expected = forms::rgb(static_cast<std::uint8_t>(p >> 16), 0, static_cast<std::uint8_t>(p));
+            EXPECT_EQ(canvas.pixel(2 + x, 1 + y), expected) << "at " << x << "," << y;
+        }
+    }
+}
+
 TEST(CairoPainterPictures, AlphaShowsWhatLiesBeneath) {
     ImageCanvas canvas(4, 1);
     CairoPainter& painter = canvas.painter();
@@ -338,6 +358,13 @@ TEST(ImageCanvasTest, ReportsFailuresClearly) {
         ADD_FAILURE() << "saving into a missing folder succeeded";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent-dir/out.png"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find(std::strerror(ENOENT)), std::string::npos) << error.what();
+    }
+    try {
+        canvas.savePng(testing::TempDir());
+        ADD_FAILURE() << "saving onto a folder succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(std::strerror(EISDIR)), std::string::npos) << error.what();
     }
     EXPECT_THROW(canvas.pixel(2, 0), std::out_of_range);
     EXPECT_THROW(canvas.pixel(0, -1), std::out_of_range);

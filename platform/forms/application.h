@@ -115,6 +115,8 @@ private:
     Control* controlAt(float x, float y, float& localX, float& localY) const;
     void handlerFailed(const char* what);
     void pressOn(Control& control, std::int16_t button);
+    Control* routed(Control* under, float x, float y, float& localX, float& localY) const;
+    void releaseCapture();
     bool fast(const Timer& timer) const;
     std::int64_t periodOf(const Timer& timer) const;
 
@@ -129,7 +131,9 @@ private:
     int modalDepth_ = 0;
     bool closingAfterError_ = false;
     std::int16_t buttonsHeld_ = 0;
+    // The windowed control that holds the mouse while buttons are down.
     Control* capture_ = nullptr;
+    Control* leftPressedOn_ = nullptr;
     Tooltip tooltip_;
     std::int64_t fastFloorMs_ = 0;
     std::int64_t fastPeriodMs_ = 0;

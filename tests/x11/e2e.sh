@@ -106,11 +106,14 @@ case_unlock() {
     [[ $("$probe" stack "$win") == top ]] || fail "not topmost after the unlock"
 }
 
+# The window follows only while the pointer is over the title strip: each
+# step stays on it, measured from where the window was and from where the
+# previous step took it, however many of them the panel sees.
 case_drag_and_escape() {
     start_kestavo
-    xdotool mousemove $((px + 40)) $((py + 10)) mousedown 1 mousemove $((px + 60)) $((py + 20)) \
-        mousemove $((px + 100)) $((py + 40)) mouseup 1
-    eventually geometry_is "$((px + 60)) $((py + 30)) 285 153" || fail "the drag left the window at $(geometry)"
+    xdotool mousemove $((px + 40)) $((py + 5)) mousedown 1 mousemove $((px + 60)) $((py + 10)) \
+        mousemove $((px + 100)) $((py + 15)) mouseup 1
+    eventually geometry_is "$((px + 60)) $((py + 10)) 285 153" || fail "the drag left the window at $(geometry)"
     xdotool key Escape
     eventually ended || fail "Esc did not end the program"
     [[ $(exit_status) == 0 ]] || fail "Esc ended with a non-zero status"
@@ -244,6 +247,26 @@ case_two_monitors() {
     xdotool mousemove 500 300 mousemove_relative -- -300 0
     read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
     [[ "${at[*]}" == "200 300" ]] || fail "after the exit chord the pointer is held at ${at[*]}"
+}
+
+# The chord pressed on the bare body and carried onto the icon: the body
+# keeps no hold on the mouse, so the icon sees the chord, locked or not.
+chord_from_body() {
+    xdotool mousemove $((px + 260)) $((py + 130)) mousedown 1 mousedown 3 mousemove $((px + 240)) $((py + 110)) \
+        mousemove $((px + 228)) $((py + 98))
+    eventually ended || fail "the chord carried from the body onto the icon did not end the program"
+    xdotool mouseup 3 mouseup 1
+    [[ $(exit_status) == 0 ]] || fail "the exit chord ended with a non-zero status"
+    grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the program"
+    grab_is pointer GrabSuccess || fail "the pointer grab outlived the program"
+}
+
+case_exit_chord_from_body() {
+    start_kestavo
+    chord_from_body
+    start_kestavo
+    lock secret
+    chord_from_body
 }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
