@@ -269,6 +269,24 @@ case_exit_chord_from_body() {
     chord_from_body
 }
 
+# The wrong-password blink as the screen shows it: the red message five
+# times with a gap after each, then the yellow locked-state text.
+case_blink_timeline() {
+    start_kestavo
+    lock secret
+    "$probe" status $((px + 77)) $((py + 5)) 170 16 10000 >"$work/looks" &
+    local watcher=$!
+    pids+=("$watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
+    type_text wrong
+    xdotool key Return
+    wait "$watcher" || fail "the blink did not end in yellow"
+    local looks
+    looks=$(grep -v watching "$work/looks" | awk '{print $1}' | paste -sd' ')
+    echo "blink, look and milliseconds: $(grep -v watching "$work/looks" | paste -sd' ')"
+    [[ $looks == "yellow red none red none red none red none red none yellow" ]] || fail "the blink showed: $looks"
+}
+
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
 start_display
 "case_$case_name"
