@@ -13,9 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 case_first_view() {
     local cx=$(((screen_w - 285) / 2)) cy=$(((screen_h - 153) / 2))
-    "$probe" window $((cx - 50)) $((cy - 50)) 400 260 >"$work/normal" &
-    pids+=($!)
-    eventually test -s "$work/normal" || fail "no normal window"
+    start_normal_window $((cx - 50)) $((cy - 50)) 400 260
     start_kestavo
     [[ $pw == 285 && $ph == 153 ]] || fail "size ${pw}x${ph}"
     ((px >= cx && px <= cx + 1 && py >= cy && py <= cy + 1)) || fail "not centred: $px,$py"
@@ -159,15 +157,13 @@ case_close_unlocked() {
 # With another program's window on the display, the keyboard comes back to
 # the panel when the box goes, so Esc still closes the unlocked panel.
 case_about_box() {
-    "$probe" window 10 10 200 150 >"$work/normal" &
-    pids+=($!)
-    eventually test -s "$work/normal" || fail "no normal window"
+    start_normal_window 10 10 200 150
     start_kestavo
     lock secret
     xdotool key F1
-    eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -ge 2 || fail "F1 showed no box"
+    eventually about_box_shown || fail "F1 showed no box"
     xdotool key Return
-    eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -eq 1 || fail "Enter left the box up"
+    eventually about_box_gone || fail "Enter left the box up"
     unlock secret
     xdotool key Escape
     eventually ended || fail "Esc after the about box did not reach the panel"
@@ -202,11 +198,11 @@ case_grab_retry() {
 case_close_during_box() {
     start_kestavo
     xdotool key F1
-    eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -ge 2 || fail "F1 showed no box"
+    eventually about_box_shown || fail "F1 showed no box"
     kill -TERM "$kestavo_pid"
     eventually signals_read || fail "the signal was not read"
     alive || fail "SIGTERM ended the program under the box"
-    (($(xwininfo -root -children | grep -c '"Kestavo"') >= 2)) || fail "SIGTERM took the box away"
+    about_box_shown || fail "SIGTERM took the box away"
     xdotool key Escape
     eventually ended || fail "the close did not follow the box"
     [[ $(exit_status) == 0 ]] || fail "the close ended with a non-zero status"

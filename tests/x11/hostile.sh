@@ -32,9 +32,7 @@ case_unmap_map() { attack on_window unmap-map; }
 case_move() { attack on_window move 100 100; }
 case_resize() { attack on_window resize 10 10; }
 case_lower() {
-    "$probe" window 10 10 600 400 >"$work/normal" &
-    pids+=($!)
-    eventually test -s "$work/normal" || fail "no normal window"
+    start_normal_window 10 10 600 400
     attack on_window lower
 }
 reparent() {
@@ -56,7 +54,6 @@ case_grab_keyboard() { attack grab_fails keyboard; }
 # Forged input is ignored: the exit chord over the icon, the keys, a click
 # on the button with the password typed, and a forged end of the window.
 forge() { "$rival" forge "$win" "$@"; }
-about_box_shown() { (($(xwininfo -root -children | grep -c '"Kestavo"') >= 2)); }
 forged_input() {
     local k
     forge motion $((px + 228)) $((py + 98)) 0x500

@@ -31,6 +31,8 @@ fail() {
     exit 1
 }
 
+openbox_ready() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; }
+
 start_display() {
     Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.err" &
     xvfb_pid=$!
@@ -46,16 +48,30 @@ start_display() {
     if [[ $with_wm == wm ]]; then
         openbox --sm-disable >"$work/openbox.log" 2>&1 &
         pids+=($!)
-        for ((i = 0; i < 300; i++)); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.01
-        done
+        # The client list comes once openbox manages windows.
+        eventually openbox_ready || fail "openbox did not start"
     fi
 }
 
 # Started as from a terminal, with every signal at its default action (a
 # background job of a script starts with SIGINT and SIGQUIT ignored). Keys
 # are typed only once the panel holds the focus.
+# Another program's ordinary window. A window manager hands it the focus
+# once it is mapped; the panel started after that takes the focus from it.
+start_normal_window() { # start_normal_window X Y W H
+    "$probe" window "$@" >"$work/normal" &
+    pids+=($!)
+    eventually test -s "$work/normal" || fail "no normal window"
+    if [[ $with_wm == wm ]]; then
+        eventually normal_window_focused || fail "the window manager gave the normal window no focus"
+    fi
+}
+normal_window_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$(($(head -n1 "$work/normal")))" ]]; }
+
+# The about box is a second window titled like the panel.
+about_box_shown() { (($(xwininfo -root -children | grep -c '"Kestavo"') >= 2)); }
+about_box_gone() { (($(xwininfo -root -children | grep -c '"Kestavo"') == 1)); }
+
 # A nested Xephyr on the Xvfb, whose screen RandR can resize (Xvfb's
 # cannot); DISPLAY names it from then on.
 start_resizable_display() {
