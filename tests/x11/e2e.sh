@@ -22,6 +22,8 @@ case_first_view() {
     xprop -id "$win" _NET_WM_NAME | grep -q '"Kestavo"' || fail "_NET_WM_NAME"
     xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "_NET_WM_ICON"
     xprop -id "$win" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW || fail "WM_DELETE_WINDOW"
+    [[ $(xdotool getwindowpid "$win") == "$kestavo_pid" ]] || fail "_NET_WM_PID does not name the process"
+    xprop -id "$win" WM_CLIENT_MACHINE | grep -q "\"$(hostname)\"" || fail "WM_CLIENT_MACHINE"
     # No frame: the window is a child of the root, nothing drawn around it.
     xwininfo -tree -id "$win" | grep -q "Parent window id: $(xwininfo -root | awk '/Window id/ {print $4}')" ||
         fail "the window has a parent other than the root"
@@ -114,14 +116,14 @@ case_drag_and_escape() {
     eventually geometry_is "$((px + 60)) $((py + 10)) 285 153" || fail "the drag left the window at $(geometry)"
     xdotool key Escape
     eventually ended || fail "Esc did not end the program"
-    [[ $(exit_status) == 0 ]] || fail "Esc ended with a non-zero status"
+    ended_with 0 "Esc"
 }
 
 chord_over_icon() {
     xdotool mousemove $((px + 225)) $((py + 95)) mousedown 1 mousedown 3 mousemove $((px + 228)) $((py + 98))
     eventually ended || fail "the exit chord did not end the program"
     xdotool mouseup 3 mouseup 1
-    [[ $(exit_status) == 0 ]] || fail "the exit chord ended with a non-zero status"
+    ended_with 0 "the exit chord"
     grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the program"
     grab_is pointer GrabSuccess || fail "the pointer grab outlived the program"
 }
@@ -147,11 +149,11 @@ case_close_unlocked() {
     start_kestavo
     "$probe" close "$win"
     eventually ended || fail "WM_DELETE_WINDOW did not close the unlocked panel"
-    [[ $(exit_status) == 0 ]] || fail "WM_DELETE_WINDOW ended with a non-zero status"
+    ended_with 0 "WM_DELETE_WINDOW"
     start_kestavo
     kill -TERM "$kestavo_pid"
     eventually ended || fail "SIGTERM did not close the unlocked panel"
-    [[ $(exit_status) == 0 ]] || fail "SIGTERM ended with a non-zero status"
+    ended_with 0 "SIGTERM"
 }
 
 # With another program's window on the display, the keyboard comes back to
@@ -205,7 +207,7 @@ case_close_during_box() {
     about_box_shown || fail "SIGTERM took the box away"
     xdotool key Escape
     eventually ended || fail "the close did not follow the box"
-    [[ $(exit_status) == 0 ]] || fail "the close ended with a non-zero status"
+    ended_with 0 "the close"
 }
 
 # Another client can destroy any window: the program then ends with a
@@ -252,7 +254,7 @@ chord_from_body() {
         mousemove $((px + 228)) $((py + 98))
     eventually ended || fail "the chord carried from the body onto the icon did not end the program"
     xdotool mouseup 3 mouseup 1
-    [[ $(exit_status) == 0 ]] || fail "the exit chord ended with a non-zero status"
+    ended_with 0 "the exit chord"
     grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the program"
     grab_is pointer GrabSuccess || fail "the pointer grab outlived the program"
 }

@@ -104,7 +104,7 @@ case_signals_unlocked() {
         start_kestavo
         kill -s "$signal" "$kestavo_pid"
         eventually ended || fail "SIG$signal did not close the unlocked panel"
-        [[ $(exit_status) == 0 ]] || fail "SIG$signal ended the unlocked panel with a non-zero status"
+        ended_with 0 "SIG$signal to the unlocked panel"
     done
 }
 

@@ -56,16 +56,20 @@ start_display() {
 # Started as from a terminal, with every signal at its default action (a
 # background job of a script starts with SIGINT and SIGQUIT ignored). Keys
 # are typed only once the panel holds the focus.
-# Another program's ordinary window. A window manager hands it the focus
-# once it is mapped; the panel started after that takes the focus from it.
+# Another program's ordinary window, with the focus. A window manager may
+# hand the focus to a window it starts to manage: once it manages this one,
+# the focus is given to it, so that the panel started next takes it over.
 start_normal_window() { # start_normal_window X Y W H
     "$probe" window "$@" >"$work/normal" &
     pids+=($!)
     eventually test -s "$work/normal" || fail "no normal window"
     if [[ $with_wm == wm ]]; then
-        eventually normal_window_focused || fail "the window manager gave the normal window no focus"
+        eventually normal_window_managed || fail "the window manager did not manage the normal window"
+        xdotool windowfocus "$(head -n1 "$work/normal")"
+        eventually normal_window_focused || fail "the normal window took no focus"
     fi
 }
+normal_window_managed() { xprop -root _NET_CLIENT_LIST | grep -q "$(head -n1 "$work/normal")"; }
 normal_window_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$(($(head -n1 "$work/normal")))" ]]; }
 
 # The about box is a second window titled like the panel.
@@ -114,6 +118,13 @@ locked_geometry() { geometry_is "$locked_rect"; }
 panel_geometry() { geometry_is "$px $py $pw $ph"; }
 grab_is() { [[ $("$probe" grab "$1") == "$2" ]]; }
 ended() { ! alive; }
+
+# ended_with STATUS WHAT: the program ended with that status.
+ended_with() {
+    local status
+    status=$(exit_status)
+    [[ $status == "$1" ]] || fail "$2 ended with status $status"
+}
 
 exit_status() {
     local status=0
