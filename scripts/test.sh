@@ -17,3 +17,4 @@ ctest --preset sanitize -j"$jobs" -LE e2e
 if [[ -f scripts/test_windows.sh ]]; then
   bash scripts/test_windows.sh
 fi
+bash scripts/test_packaging.sh
