@@ -30,6 +30,8 @@ finish() {
   exit $((failures > 0))
 }
 
+# The workflow presets' build steps run on every core too.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 release=$root/build/release
 step "the release build" bash -c 'cmake --preset release && cmake --build --preset release -j"$(nproc)"'
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt")
