@@ -57,6 +57,7 @@ stage linux ctest_preset debug
 # The unit and pixel tests once more under AddressSanitizer and UBSan.
 stage sanitize ctest_preset sanitize -LE e2e
 stage windows bash scripts/test_windows.sh
+stage packaging bash scripts/test_packaging.sh
 
 echo "== summary"
 printf '%s\n' "${summary[@]}"

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/forms/picture_stretch.h"
@@ -50,13 +52,18 @@ public:
         const fs::path home = fs::path(testing::TempDir()) / "cairo_painter_hostile_home";
         const fs::path config = home / ".config" / "fontconfig" / "fonts.conf";
         fs::create_directories(config.parent_path());
-        std::ofstream(config) << R"(<?xml version="1.0"?>
+        // Every test runs in a process of its own, many at once: each writes
+        // a file of its own and renames it into place, so none reads a file
+        // that another is still writing.
+        const fs::path written = config.string() + "." + std::to_string(getpid());
+        std::ofstream(written) << R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
   <alias binding="strong"><family>宋体</family><prefer><family>AR PL KaitiM GB</family></prefer></alias>
   <alias binding="strong"><family>楷体_GB2312</family><prefer><family>AR PL SungtiL GB</family></prefer></alias>
 </fontconfig>
 )";
+        fs::rename(written, config);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
