@@ -178,7 +178,7 @@ case_lost_display() {
     xvfb_pid=""
     rm -f "/tmp/.X11-unix/X${DISPLAY#:}"
     eventually ended || fail "losing the display did not end the program"
-    [[ $(exit_status) != 0 ]] || fail "losing the display ended with status 0"
+    ended_with_error "losing the display"
     grep -q "lost the connection to the X server" "$work/kestavo.err" || fail "no message on stderr"
 }
 
@@ -217,7 +217,7 @@ case_window_destroyed() {
     lock secret
     xdotool windowclose "$win"
     eventually ended || fail "the program outlived its window"
-    [[ $(exit_status) != 0 ]] || fail "a destroyed window ended with status 0"
+    ended_with_error "a destroyed window"
     grep -q "window was destroyed" "$work/kestavo.err" || fail "no message on stderr"
     grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the window"
 }

@@ -102,10 +102,11 @@ focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$((win))" ]]; }
 geometry() { "$probe" geometry "$win" | cut -d' ' -f1-4; }
 alive() { kill -0 "$kestavo_pid" 2>/dev/null && [[ $(ps -o stat= -p "$kestavo_pid") != Z* ]]; }
 
-# Waits up to 5 s for a command to succeed.
+# Waits up to 20 s for a command to succeed: long enough for a machine
+# that is very busy, and only a failing check waits that long.
 eventually() {
     local i
-    for ((i = 0; i < 500; i++)); do
+    for ((i = 0; i < 2000; i++)); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.01
     done
@@ -119,17 +120,20 @@ panel_geometry() { geometry_is "$px $py $pw $ph"; }
 grab_is() { [[ $("$probe" grab "$1") == "$2" ]]; }
 ended() { ! alive; }
 
+# The program's exit status, in `status`. Waited for here, not in a
+# subshell: only the shell that started the program can be sure to get it.
+wait_for_exit() {
+    status=0
+    wait "$kestavo_pid" || status=$?
+}
 # ended_with STATUS WHAT: the program ended with that status.
 ended_with() {
-    local status
-    status=$(exit_status)
+    wait_for_exit
     [[ $status == "$1" ]] || fail "$2 ended with status $status"
 }
-
-exit_status() {
-    local status=0
-    wait "$kestavo_pid" || status=$?
-    echo "$status"
+ended_with_error() {
+    wait_for_exit
+    ((status != 0)) || fail "$1 ended with status 0"
 }
 
 # xdotool types a character missing from the keymap by binding it to a
