@@ -69,7 +69,14 @@ start_normal_window() { # start_normal_window X Y W H
         eventually normal_window_focused || fail "the normal window took no focus"
     fi
 }
-normal_window_managed() { xprop -root _NET_CLIENT_LIST | grep -q "$(head -n1 "$work/normal")"; }
+# openbox, just started, may drop a map request: then the window asks again.
+normal_window_managed() {
+    local id
+    id=$(head -n1 "$work/normal")
+    xprop -root _NET_CLIENT_LIST | grep -q "$id" && return 0
+    xdotool windowmap "$id"
+    return 1
+}
 normal_window_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$(($(head -n1 "$work/normal")))" ]]; }
 
 # The about box is a second window titled like the panel.
