@@ -4,15 +4,22 @@
 #include <exception>
 #include <string>
 
+#include "app/choose_backend.h"
 #include "app/screenshot.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: kestavo [OPTION]...\n"
-    "Shows the Kestavo lock panel on $DISPLAY. Type a password and press Enter to lock the\n"
-    "screen; type the same password and press Enter again to unlock it.\n"
+    "Shows the Kestavo lock panel. Type a password and press Enter to lock the screen; type\n"
+    "the same password and press Enter again to unlock it.\n"
     "\n"
+    "The panel runs natively on Wayland when $WAYLAND_DISPLAY names a compositor that offers\n"
+    "layer shell (sway, river, Hyprland, labwc, wayfire), else on the X display of $DISPLAY.\n"
+    "Under a Wayland compositor without layer shell only Xwayland can serve, and the lock\n"
+    "then holds against X programs only.\n"
+    "\n"
+    "  --backend NAME     run on 'wayland' or 'x11', whatever the environment says\n"
     "  --screenshot FILE  render the panel to a PNG file without a display, and exit\n"
     "      --locked       with --screenshot: the panel locked, covering the screen\n"
     "      --wrong        with --screenshot: locked, just after a wrong password\n"
@@ -28,10 +35,9 @@ int usageError(const std::string& message) {
 
 }  // namespace
 
-int runPanelOnDisplay();
-
 int main(int argc, char** argv) {
     kestavo::ScreenshotOptions shot;
+    std::string backend;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -54,7 +60,10 @@ int main(int argc, char** argv) {
                 shot.screenHeight > 16384) {
                 return usageError(std::string("invalid screen size '") + argv[i] + "'");
             }
-        } else if (arg == "--screenshot" || arg == "--screen") {
+        } else if (arg == "--backend" && i + 1 < argc) {
+            backend = argv[++i];
+            if (backend != "wayland" && backend != "x11") return usageError("invalid backend '" + backend + "'");
+        } else if (arg == "--screenshot" || arg == "--screen" || arg == "--backend") {
             return usageError("option '" + arg + "' requires an argument");
         } else {
             return usageError("unrecognized option '" + arg + "'");
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (shot.locked || shot.wrongPassword || shot.hover) return usageError("--locked, --wrong and --hover go with --screenshot");
-        return runPanelOnDisplay();
+        return kestavo::runPanel(kestavo::chooseBackend(backend));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestavo: %s\n", error.what());
         return 1;
