@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "pointer-constraints-unstable-v1-client-protocol.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 #include "platform/wayland/layer_shell_protocol.h"
 
@@ -83,6 +84,7 @@ Connection::~Connection() {
         }
     }
     if (pointerConstraints_ != nullptr) zwp_pointer_constraints_v1_destroy(pointerConstraints_);
+    if (relativePointers_ != nullptr) zwp_relative_pointer_manager_v1_destroy(relativePointers_);
     if (inhibitManager_ != nullptr) zwlr_input_inhibit_manager_v1_destroy(inhibitManager_);
     if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -114,6 +116,9 @@ void Connection::announce(std::uint32_t name, const char* interface, std::uint32
     } else if (id == zwp_pointer_constraints_v1_interface.name && pointerConstraints_ == nullptr) {
         pointerConstraints_ =
             bind<zwp_pointer_constraints_v1>(registry, name, zwp_pointer_constraints_v1_interface, version, 1);
+    } else if (id == zwp_relative_pointer_manager_v1_interface.name && relativePointers_ == nullptr) {
+        relativePointers_ = bind<zwp_relative_pointer_manager_v1>(registry, name,
+                                                                  zwp_relative_pointer_manager_v1_interface, version, 1);
     } else if (id == wl_output_interface.name) {
         addOutput(name, version);
     }

@@ -13,6 +13,7 @@
 struct zwlr_layer_shell_v1;
 struct zwlr_input_inhibit_manager_v1;
 struct zwp_pointer_constraints_v1;
+struct zwp_relative_pointer_manager_v1;
 
 namespace kestavo::wayland {
 
@@ -55,6 +56,7 @@ public:
     std::uint32_t layerShellVersion() const { return layerShellVersion_; }
     zwlr_input_inhibit_manager_v1* inhibitManager() const { return inhibitManager_; }
     zwp_pointer_constraints_v1* pointerConstraints() const { return pointerConstraints_; }
+    zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
 
     // The first output that is still there, or null.
     const Output* firstOutput() const;
@@ -84,6 +86,7 @@ private:
     std::uint32_t layerShellVersion_ = 0;
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwp_pointer_constraints_v1* pointerConstraints_ = nullptr;
+    zwp_relative_pointer_manager_v1* relativePointers_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/wayland/input_map.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 
 namespace kestavo::wayland {
 namespace {
@@ -49,6 +50,11 @@ const wl_keyboard_listener kKeyboardListener = {
     [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) { seatOf(data).repeatInfo(rate, delay); },
 };
 
+const zwp_relative_pointer_v1_listener kRelativeListener = {
+    [](void* data, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+       wl_fixed_t) { seatOf(data).relativeMotion(dx, dy); },
+};
+
 // evdev key codes are xkb's less 8.
 constexpr std::uint32_t kEvdevOffset = 8;
 
@@ -86,6 +92,10 @@ void Seat::capabilities(std::uint32_t caps) {
     if (hasPointer && pointer_ == nullptr) {
         pointer_ = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(pointer_, &kPointerListener, this);
+        if (connection_.relativePointers() != nullptr) {
+            relative_ = zwp_relative_pointer_manager_v1_get_relative_pointer(connection_.relativePointers(), pointer_);
+            zwp_relative_pointer_v1_add_listener(relative_, &kRelativeListener, this);
+        }
         if (onPointerChanged) onPointerChanged();
     } else if (!hasPointer && pointer_ != nullptr) {
         releasePointer();
@@ -101,6 +111,8 @@ void Seat::capabilities(std::uint32_t caps) {
 
 void Seat::releasePointer() {
     if (pointer_ == nullptr) return;
+    if (relative_ != nullptr) zwp_relative_pointer_v1_destroy(relative_);
+    relative_ = nullptr;
     if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION) {
         wl_pointer_release(pointer_);
     } else {
@@ -108,6 +120,7 @@ void Seat::releasePointer() {
     }
     pointer_ = nullptr;
     pointerSurface_ = nullptr;
+    enterSerial_ = 0;
     buttons_ = 0;
 }
 
@@ -123,32 +136,54 @@ void Seat::releaseKeyboard() {
 }
 
 // The arrow of the user's cursor theme, or libwayland-cursor's own.
-void Seat::setCursor(std::uint32_t serial) {
+wl_cursor_image* Seat::cursorImage() {
     if (cursorTheme_ == nullptr) {
         const char* sizeText = std::getenv("XCURSOR_SIZE");
         int size = sizeText != nullptr ? std::atoi(sizeText) : 0;
         cursorTheme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size > 0 ? size : 24, connection_.shm());
-        if (cursorTheme_ == nullptr) return;
+        if (cursorTheme_ == nullptr) return nullptr;
         wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
         if (cursor == nullptr) cursor = wl_cursor_theme_get_cursor(cursorTheme_, "default");
-        if (cursor == nullptr || cursor->image_count == 0) return;
-        cursorImage_ = cursor->images[0];
+        if (cursor != nullptr && cursor->image_count > 0) cursorImage_ = cursor->images[0];
+    }
+    return cursorImage_;
+}
+
+void Seat::applyCursor() {
+    if (pointer_ == nullptr || enterSerial_ == 0) return;
+    if (cursorHidden_) {
+        wl_pointer_set_cursor(pointer_, enterSerial_, nullptr, 0, 0);
+        return;
+    }
+    const wl_cursor_image* image = cursorImage();
+    if (image == nullptr) return;
+    if (cursorSurface_ == nullptr) {
         cursorSurface_ = wl_compositor_create_surface(connection_.compositor());
         wl_surface_attach(cursorSurface_, wl_cursor_image_get_buffer(cursorImage_), 0, 0);
-        wl_surface_damage(cursorSurface_, 0, 0, static_cast<std::int32_t>(cursorImage_->width),
-                          static_cast<std::int32_t>(cursorImage_->height));
+        wl_surface_damage(cursorSurface_, 0, 0, static_cast<std::int32_t>(image->width),
+                          static_cast<std::int32_t>(image->height));
         wl_surface_commit(cursorSurface_);
     }
-    if (cursorSurface_ == nullptr) return;
-    wl_pointer_set_cursor(pointer_, serial, cursorSurface_, static_cast<std::int32_t>(cursorImage_->hotspot_x),
-                          static_cast<std::int32_t>(cursorImage_->hotspot_y));
+    wl_pointer_set_cursor(pointer_, enterSerial_, cursorSurface_, static_cast<std::int32_t>(image->hotspot_x),
+                          static_cast<std::int32_t>(image->hotspot_y));
+}
+
+void Seat::hideCursor(bool hidden) {
+    if (hidden == cursorHidden_) return;
+    cursorHidden_ = hidden;
+    applyCursor();
+}
+
+void Seat::relativeMotion(wl_fixed_t dx, wl_fixed_t dy) {
+    if (sink_ != nullptr) sink_->pointerRelative(wl_fixed_to_double(dx), wl_fixed_to_double(dy), buttons_, shift());
 }
 
 void Seat::pointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     pointerSurface_ = surface;
     pointerX_ = wl_fixed_to_double(x);
     pointerY_ = wl_fixed_to_double(y);
-    setCursor(serial);
+    enterSerial_ = serial;
+    applyCursor();
     if (sink_ != nullptr) sink_->pointerMoved(surface, pointerX_, pointerY_, buttons_, shift());
 }
 

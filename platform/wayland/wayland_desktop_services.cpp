@@ -19,7 +19,7 @@ const zwp_confined_pointer_v1_listener kConstraintListener = {
 }  // namespace
 
 WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seat& seat)
-    : connection_(connection), seat_(seat) {
+    : connection_(connection), seat_(seat), held_(connection, seat) {
     // A pointer that comes later is confined at once; one that goes takes
     // its constraint with it.
     seat_.onPointerChanged = [this] {
@@ -72,36 +72,42 @@ void WaylandDesktopServices::ClipCursor(const ClipRect* rect) {
 // The region is in the surface's coordinates, at the place the surface
 // is asked to take with the same commit.
 void WaylandDesktopServices::constrain() {
-    if (!confining_ || surface_ == nullptr || seat_.pointer() == nullptr || connection_.pointerConstraints() == nullptr) {
-        return;
-    }
+    if (!confining_ || surface_ == nullptr || seat_.pointer() == nullptr) return;
     SurfacePoint origin = surface_->requestedOrigin();
-    if (constraint_ != nullptr && rect_ == constraintRect_ && origin.x == constraintOrigin_.x &&
-        origin.y == constraintOrigin_.y) {
-        return;
+    bool same = rect_ == constraintRect_ && origin.x == constraintOrigin_.x && origin.y == constraintOrigin_.y;
+    if (connection_.pointerConstraints() != nullptr && !(constraint_ != nullptr && same)) {
+        wl_region* region = wl_compositor_create_region(connection_.compositor());
+        wl_region_add(region, rect_.left - origin.x, rect_.top - origin.y, rect_.right - rect_.left,
+                      rect_.bottom - rect_.top);
+        if (constraint_ == nullptr) {
+            constraint_ = zwp_pointer_constraints_v1_confine_pointer(
+                connection_.pointerConstraints(), surface_->surface(), seat_.pointer(), region,
+                ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
+            zwp_confined_pointer_v1_add_listener(constraint_, &kConstraintListener, this);
+            confinedNow_ = false;
+        } else {
+            zwp_confined_pointer_v1_set_region(constraint_, region);
+        }
+        wl_region_destroy(region);
+        wl_surface_commit(surface_->surface());
     }
-    wl_region* region = wl_compositor_create_region(connection_.compositor());
-    wl_region_add(region, rect_.left - origin.x, rect_.top - origin.y, rect_.right - rect_.left, rect_.bottom - rect_.top);
-    if (constraint_ == nullptr) {
-        constraint_ = zwp_pointer_constraints_v1_confine_pointer(connection_.pointerConstraints(), surface_->surface(),
-                                                                 seat_.pointer(), region,
-                                                                 ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
-        zwp_confined_pointer_v1_add_listener(constraint_, &kConstraintListener, this);
-        confinedNow_ = false;
-    } else {
-        zwp_confined_pointer_v1_set_region(constraint_, region);
-    }
-    wl_region_destroy(region);
     constraintRect_ = rect_;
     constraintOrigin_ = origin;
-    wl_surface_commit(surface_->surface());
+    if (!confinedNow_ && !(held_.active() && same)) held_.hold(surface_->surface(), origin, rect_);
 }
 
 void WaylandDesktopServices::dropConstraint() {
+    held_.release();
     if (constraint_ == nullptr) return;
     zwp_confined_pointer_v1_destroy(constraint_);
     constraint_ = nullptr;
     confinedNow_ = false;
+}
+
+// The compositor holds the pointer now: it need not be held by us.
+void WaylandDesktopServices::confined() {
+    confinedNow_ = true;
+    held_.release();
 }
 
 // Deactivated by the compositor while the lock wants it: take it again.
@@ -138,8 +144,7 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
 
 bool WaylandDesktopServices::inForce() const {
     if (surface_ == nullptr || !surface_->configured() || surface_->closed()) return false;
-    bool pointerFree = confining_ && seat_.pointer() != nullptr && connection_.pointerConstraints() != nullptr &&
-                       !confinedNow_;
+    bool pointerFree = confining_ && seat_.pointer() != nullptr && !confinedNow_ && !held_.active();
     return !pointerFree;
 }
 

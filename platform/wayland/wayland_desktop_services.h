@@ -6,6 +6,7 @@
 
 #include "platform/desktop_services.h"
 #include "platform/wayland/connection.h"
+#include "platform/wayland/held_pointer.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/seat.h"
 
@@ -17,7 +18,8 @@ namespace kestavo::wayland {
 // The lock's system-wide effects on Wayland, each a standing state that
 // the compositor keeps: confinement is a persistent pointer constraint on
 // the form's surface with the rectangle as its region (the whole output
-// needs none); topmost is the overlay layer; "a screen saver runs" is an
+// needs none), held by the program itself until the compositor says it
+// holds it; topmost is the overlay layer; "a screen saver runs" is an
 // input inhibitor, so that no other client gets input, with exclusive
 // keyboard focus on the surface. A call whose effect holds sends nothing.
 class WaylandDesktopServices final : public DesktopServices {
@@ -45,8 +47,11 @@ public:
     // Every effect asked for holds, as far as the compositor has said.
     bool inForce() const;
 
+    // The pointer as the program holds it while the compositor does not.
+    HeldPointer& held() { return held_; }
+
     // The constraint's events.
-    void confined() { confinedNow_ = true; }
+    void confined();
     void unconfined();
 
 private:
@@ -65,6 +70,7 @@ private:
     ClipRect constraintRect_{};
     SurfacePoint constraintOrigin_{};
     bool confinedNow_ = false;
+    HeldPointer held_;
     bool screenSaver_ = false;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
 };

@@ -99,9 +99,27 @@ float WaylandHost::twipsY(double y) const {
     return pixelsToTwips(y + panel_->origin().y - app_.form()->screenPixelRect().y);
 }
 
+bool WaylandHost::pointerOnPanel(wl_surface* surface, double& x, double& y) {
+    if (panel_ == nullptr || surface != panel_->surface() || app_.form() == nullptr) return false;
+    if (desktop_.held().active()) {
+        x = desktop_.held().x() - panel_->origin().x;
+        y = desktop_.held().y() - panel_->origin().y;
+    }
+    return true;
+}
+
 void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) {
-    if (panel_ == nullptr || surface != panel_->surface() || app_.form() == nullptr) return;
+    // A held pointer moves by relative motion alone.
+    if (desktop_.held().active() || !pointerOnPanel(surface, x, y)) return;
     app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
+}
+
+void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) {
+    if (!desktop_.held().active() || panel_ == nullptr) return;
+    desktop_.held().move(dx, dy);
+    double x = 0;
+    double y = 0;
+    if (pointerOnPanel(panel_->surface(), x, y)) app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
 }
 
 void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
@@ -110,7 +128,7 @@ void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::in
         if (button == forms::vbLeftButton) modal_->pointerButton(x, y, pressed);
         return;
     }
-    if (panel_ == nullptr || surface != panel_->surface() || app_.form() == nullptr) return;
+    if (!pointerOnPanel(surface, x, y)) return;
     if (pressed) {
         app_.mouseDown(twipsX(x), twipsY(y), button, shift);
     } else {

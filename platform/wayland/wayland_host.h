@@ -36,6 +36,7 @@ public:
     void pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) override;
     void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
                        std::int16_t shift) override;
+    void pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) override;
     void keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) override;
 
     // The loop's work between events: the surface made again if it was
@@ -49,8 +50,11 @@ public:
 private:
     void createPanel();
     void place();
+    // Surface pixels of the panel as the form's twips.
     float twipsX(double x) const;
     float twipsY(double y) const;
+    // Where the pointer is on the panel: held, or as the compositor says.
+    bool pointerOnPanel(wl_surface* surface, double& x, double& y);
 
     Connection& connection_;
     Seat& seat_;
