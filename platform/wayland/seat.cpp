@@ -189,6 +189,7 @@ void Seat::pointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
 
 void Seat::pointerLeave(wl_surface* surface) {
     if (surface == pointerSurface_) pointerSurface_ = nullptr;
+    if (sink_ != nullptr) sink_->pointerLeft(surface);
 }
 
 void Seat::pointerMotion(wl_fixed_t x, wl_fixed_t y) {

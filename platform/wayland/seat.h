@@ -22,6 +22,7 @@ class InputSink {
 public:
     virtual ~InputSink() = default;
     virtual void pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) = 0;
+    virtual void pointerLeft(wl_surface* surface) = 0;
     virtual void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
                                std::int16_t shift) = 0;
     // The pointer moved by (dx, dy) pixels, wherever it is, even where the

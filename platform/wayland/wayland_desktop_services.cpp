@@ -45,6 +45,20 @@ std::uint32_t WaylandDesktopServices::layer() const {
     return topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
 }
 
+// A compositor may keep the keyboard with a surface that can take it on
+// demand, whatever the user clicks (sway 1.7 does): unlocked, the panel
+// gives it up when the pointer leaves, so that other programs can have it.
+KeyboardFocus WaylandDesktopServices::keyboardFocus() const {
+    if (screenSaver_) return KeyboardFocus::Exclusive;
+    return pointerAway_ ? KeyboardFocus::None : KeyboardFocus::OnDemand;
+}
+
+void WaylandDesktopServices::pointerOver(bool over) {
+    if (pointerAway_ == !over) return;
+    pointerAway_ = !over;
+    applySurfaceState();
+}
+
 void WaylandDesktopServices::applySurfaceState() {
     if (surface_ == nullptr) return;
     surface_->setLayer(layer());

@@ -42,7 +42,10 @@ public:
     void surfaceMoved() { constrain(); }
     // The layer and keyboard focus the form's surface should have now.
     std::uint32_t layer() const;
-    KeyboardFocus keyboardFocus() const { return screenSaver_ ? KeyboardFocus::Exclusive : KeyboardFocus::OnDemand; }
+    KeyboardFocus keyboardFocus() const;
+    // Whether the pointer is over the form's surface: unlocked, the panel
+    // asks for the keyboard while it is, and from the start.
+    void pointerOver(bool over);
 
     // Every effect asked for holds, as far as the compositor has said.
     bool inForce() const;
@@ -72,6 +75,7 @@ private:
     bool confinedNow_ = false;
     HeldPointer held_;
     bool screenSaver_ = false;
+    bool pointerAway_ = false;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
 };
 

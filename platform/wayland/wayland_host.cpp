@@ -81,7 +81,8 @@ void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
 
 int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
-    MessageBoxSurface box(connection_, app_.measurer(), request);
+    if (panel_ == nullptr) return forms::vbOK;
+    MessageBoxSurface box(connection_, app_.measurer(), request, panel_->surface(), panel_->requestedOrigin());
     modal_ = &box;
     loop_.runModal(box);
     modal_ = nullptr;
@@ -109,9 +110,14 @@ bool WaylandHost::pointerOnPanel(wl_surface* surface, double& x, double& y) {
 }
 
 void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) {
+    if (panel_ != nullptr && surface == panel_->surface()) desktop_.pointerOver(true);
     // A held pointer moves by relative motion alone.
     if (desktop_.held().active() || !pointerOnPanel(surface, x, y)) return;
     app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
+}
+
+void WaylandHost::pointerLeft(wl_surface* surface) {
+    if (panel_ != nullptr && surface == panel_->surface()) desktop_.pointerOver(false);
 }
 
 void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) {
@@ -124,7 +130,14 @@ void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, st
 
 void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
                                 std::int16_t shift) {
-    if (modal_ != nullptr && surface == modal_->surface()) {
+    if (modal_ != nullptr) {
+        // A held pointer stands where the program says, not on a surface.
+        if (desktop_.held().active()) {
+            x = desktop_.held().x() - modal_->rect().x;
+            y = desktop_.held().y() - modal_->rect().y;
+        } else if (surface != modal_->surface()) {
+            return;
+        }
         if (button == forms::vbLeftButton) modal_->pointerButton(x, y, pressed);
         return;
     }

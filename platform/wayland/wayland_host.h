@@ -36,6 +36,7 @@ public:
     void pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) override;
     void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
                        std::int16_t shift) override;
+    void pointerLeft(wl_surface* surface) override;
     void pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) override;
     void keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) override;
 

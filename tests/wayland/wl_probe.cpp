@@ -30,6 +30,8 @@ int usage() {
     return 2;
 }
 
+void watchSeat(wl_seat* seat);
+
 struct Globals {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
@@ -72,6 +74,8 @@ const wl_registry_listener kRegistryListener = {
             g->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
         } else if (id == wl_seat_interface.name && g->seat == nullptr) {
             g->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
+            // Before the next dispatch, which brings the capabilities.
+            watchSeat(g->seat);
         } else if (id == xdg_wm_base_interface.name) {
             g->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         } else if (id == zwlr_virtual_pointer_manager_v1_interface.name) {
@@ -205,14 +209,21 @@ const wl_seat_listener kSeatListener = {
     [](void*, wl_seat*, const char*) {},
 };
 
+SeatDevices devices;
+bool reportInput = false;
+
+void watchSeat(wl_seat* seat) {
+    if (!reportInput) return;
+    devices.seat = seat;
+    wl_seat_add_listener(seat, &kSeatListener, &devices);
+}
+
 int runWindow(wl_display* display, Globals& g) {
     if (g.wmBase == nullptr || g.seat == nullptr) {
         std::fputs("wl_probe: no xdg_wm_base or seat\n", stderr);
         return 1;
     }
     xdg_wm_base_add_listener(g.wmBase, &kWmBaseListener, nullptr);
-    SeatDevices devices{g.seat};
-    wl_seat_add_listener(g.seat, &kSeatListener, &devices);
     Window win;
     win.g = &g;
     win.surface = wl_compositor_create_surface(g.compositor);
@@ -292,6 +303,7 @@ int main(int argc, char** argv) {
         std::fputs("wl_probe: cannot connect to the compositor\n", stderr);
         return 1;
     }
+    reportInput = command == "window";
     Globals g;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &g);
