@@ -15,10 +15,17 @@ BackendChoice chooseBackend(const std::string& forced) {
     if (forced == "x11") return {Backend::X11, {}};
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (wayland == nullptr || *wayland == '\0') return {Backend::X11, {}};
-    if (wayland::compositorOffersLayerShell()) return {Backend::Wayland, {}};
+    switch (wayland::probeCompositor()) {
+    case wayland::CompositorOffer::LayerShell: return {Backend::Wayland, {}};
+    case wayland::CompositorOffer::NoLayerShell:
+        return {Backend::X11,
+                "the Wayland compositor offers no layer shell: only Xwayland can serve, and the lock then holds "
+                "against X programs only"};
+    case wayland::CompositorOffer::Unreachable: break;
+    }
     return {Backend::X11,
-            "the Wayland compositor offers no layer shell: running through Xwayland, where the lock holds "
-            "against X programs only"};
+            "no Wayland compositor answers on $WAYLAND_DISPLAY: trying X11; under Xwayland the lock holds against X "
+            "programs only"};
 }
 
 int runPanel(const BackendChoice& choice) {

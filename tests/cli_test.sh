@@ -20,6 +20,21 @@ env -u DISPLAY "$kestavo" --bogus >"$work/out" 2>"$work/err"
 check "an unknown option exits 2" $? 2
 check "and says which" "$(head -n1 "$work/err")" "kestavo: unrecognized option '--bogus'"
 
+env -u DISPLAY "$kestavo" --backend wayland2 >/dev/null 2>"$work/err"
+check "an unknown backend exits 2" $? 2
+check "and says which" "$(head -n1 "$work/err")" "kestavo: invalid backend 'wayland2'"
+
+check "--help names the backends" "$(env -u DISPLAY "$kestavo" --help | grep -c -- '--backend NAME')" 1
+check "--help says what Xwayland holds" "$(env -u DISPLAY "$kestavo" --help | grep -c 'against X programs only')" 1
+
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$kestavo" --backend wayland >/dev/null 2>"$work/err"
+check "no compositor exits 1" $? 1
+check "and says so" "$(head -c 49 "$work/err")" "kestavo: cannot connect to the Wayland compositor"
+
+env -u DISPLAY WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" "$kestavo" >/dev/null 2>"$work/err"
+check "without a compositor it falls back to X11" $? 1
+check "and warns what X11 holds" "$(grep -c 'holds against X programs only' "$work/err")" 1
+
 env -u DISPLAY "$kestavo" --screenshot >/dev/null 2>"$work/err"
 check "a missing argument exits 2" $? 2
 

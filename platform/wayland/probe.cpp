@@ -17,16 +17,17 @@ const wl_registry_listener kListener = {
 
 }  // namespace
 
-bool compositorOffersLayerShell() {
+CompositorOffer probeCompositor() {
     wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) return false;
+    if (display == nullptr) return CompositorOffer::Unreachable;
     bool offered = false;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kListener, &offered);
     bool answered = wl_display_roundtrip(display) >= 0;
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    return answered && offered;
+    if (!answered) return CompositorOffer::Unreachable;
+    return offered ? CompositorOffer::LayerShell : CompositorOffer::NoLayerShell;
 }
 
 }  // namespace kestavo::wayland

@@ -2,8 +2,14 @@
 
 namespace kestavo::wayland {
 
-// Whether the compositor on $WAYLAND_DISPLAY answers and offers layer
-// shell, which the native backend needs. Connects and disconnects again.
-bool compositorOffersLayerShell();
+enum class CompositorOffer {
+    Unreachable,   // no compositor answers on $WAYLAND_DISPLAY
+    NoLayerShell,  // it answers, without what the native backend needs
+    LayerShell,
+};
+
+// What the compositor on $WAYLAND_DISPLAY offers the native backend.
+// Connects and disconnects again.
+CompositorOffer probeCompositor();
 
 }  // namespace kestavo::wayland
