@@ -191,6 +191,19 @@ unlock() {
 window_lines() { wc -l <"$work/window"; }
 window_input_since() { tail -n +$(($1 + 1)) "$work/window" | grep -Eq '^(key|pointer (motion|button|enter))'; }
 
+# A click gives the window the keyboard; it reports both.
+window_gets_input() {
+    local before
+    before=$(window_lines)
+    pointer abs 20 20
+    pointer down left
+    pointer up left
+    eventually window_input_since "$before" || fail "the window got no pointer input $1"
+    before=$(window_lines)
+    type_text "x"
+    eventually window_input_since "$before" || fail "the window got no keys $1"
+}
+
 case_first_view() {
     start_window
     start_kestavo
@@ -236,14 +249,7 @@ case_lock() {
     ! window_input_since "$before" || fail "the window got input while locked: $(tail -n +$((before + 1)) "$work/window" | head -3)"
     [[ ! -e $marks/shortcut ]] || fail "the compositor's shortcut ran while locked"
     unlock "pass密码"
-    before=$(window_lines)
-    pointer abs 20 20
-    pointer down left
-    pointer up left
-    eventually window_input_since "$before" || fail "the window got no pointer input after the unlock"
-    before=$(window_lines)
-    type_text "x"
-    eventually window_input_since "$before" || fail "the window got no keys after the unlock"
+    window_gets_input "after the unlock"
 }
 
 # From each corner the pointer stops at the panel's corner: the close
@@ -361,15 +367,7 @@ case_kill9() {
     lock secret
     kill -9 "$kestavo_pid"
     eventually ended || fail "kill -9 did not end it"
-    local before
-    before=$(window_lines)
-    pointer abs 20 20
-    pointer down left
-    pointer up left
-    eventually window_input_since "$before" || fail "the window got no pointer input after kill -9"
-    before=$(window_lines)
-    type_text "y"
-    eventually window_input_since "$before" || fail "the window got no keys after kill -9"
+    window_gets_input "after kill -9"
     wtype -M ctrl -M alt -k t -m alt -m ctrl
     eventually test -e "$marks/shortcut" || fail "the compositor's shortcut stayed withheld after kill -9"
 }
