@@ -27,6 +27,8 @@ public:
     forms::PixelRect press(int x, int y);
     forms::PixelRect release(int x, int y);
     void key(std::int16_t keyCode);
+    // Takes the box down without an answer, as when its window goes.
+    void dismiss() { dismissed_ = true; }
 
 private:
     std::string title_;

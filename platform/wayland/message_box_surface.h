@@ -29,6 +29,7 @@ public:
     // A button at (x, y) of the box's own pixels.
     void pointerButton(double x, double y, bool pressed);
     void key(std::int16_t keyCode) { view_.key(keyCode); }
+    void dismiss() { view_.dismiss(); }
     void flushPaint();
 
 private:

@@ -57,6 +57,12 @@ void WaylandHost::applyGeometry() {
 }
 
 void WaylandHost::maintain() {
+    if (panel_ != nullptr && panel_->closed() && modal_ != nullptr) {
+        // The box is the panel's subsurface: it goes first, and the panel
+        // is made again once the modal loop is over.
+        modal_->dismiss();
+        return;
+    }
     if (panel_ != nullptr && panel_->closed()) {
         // Closed before it was ever shown: no output takes it now, so wait
         // for one to come rather than ask again and again.

@@ -109,18 +109,23 @@ CONFIG
     # and a seat whose only keyboard comes and goes loses its first keys.
     wtype -s 3600000 &
     pids+=($!)
-    eventually seat_has keyboard || fail "no keyboard on the seat"
+    eventually seat_has 2 || fail "no keyboard on the seat"
     # The pointer, driven line by line: each command answers "ok".
     coproc POINTER { exec "$probe" pointer; }
     pids+=("$POINTER_PID")
     exec {ptr_in}>&"${POINTER[1]}"
     local reply
     read -r -t 10 reply <&"${POINTER[0]}" && [[ $reply == ready ]] || fail "no virtual pointer"
-    eventually seat_has pointer || fail "no pointer on the seat"
+    eventually seat_has 1 || fail "no pointer on the seat"
 }
 
 output_active() { swaymsg -t get_outputs | grep -q '"active": true'; }
-seat_has() { wayland-info 2>/dev/null | grep -A2 wl_seat | grep capabilities | grep -q "$1"; }
+# The seat's capabilities as sway reports them: 1 pointer, 2 keyboard.
+seat_has() {
+    local caps
+    caps=$(swaymsg -t get_seats | sed -n 's/.*"capabilities": \([0-9]*\).*/\1/p' | head -n1)
+    (((${caps:-0} & $1) != 0))
+}
 
 pointer() {
     local reply
@@ -175,10 +180,15 @@ hover_face() { (($(count_colour $((px + 266)) $((py + 3)) 16 20 '#FFFF00') > 3))
 type_text() { wtype -d 20 "$1"; }
 key() { wtype -k "$1"; }
 
+# "Kestavo - 加锁状态" has three times the yellow of "Kestavo".
+locked_text() { (($(status_count '#FFFF00') > 160)); }
+
+# Covered, with the panel where it stood, showing the locked-state text.
 lock() {
     type_text "$1"
     key Return
     eventually covered || fail "Enter did not lock"
+    eventually locked_text || fail "the locked panel is not where it stood"
 }
 
 unlock() {
