@@ -6,6 +6,7 @@
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
+#include "platform/posix/steady_clock.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/event_loop.h"
 #include "platform/wayland/seat.h"
@@ -31,7 +32,7 @@ int runPanelOnWayland() {
     }
     const wayland::Output* output = connection.firstOutput();
     if (output == nullptr) throw std::runtime_error("the Wayland compositor has no output to show the panel on");
-    wayland::SteadyClock clock;
+    posix::SteadyClock clock;
     cairo_backend::PangoTextMeasurer measurer;
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(output->width()), pixelsToTwips(output->height())),

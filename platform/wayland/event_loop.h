@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include "platform/forms/application.h"
@@ -14,14 +13,6 @@ namespace kestavo::wayland {
 class WaylandHost;
 class WaylandDesktopServices;
 class MessageBoxSurface;
-
-class SteadyClock final : public forms::Clock {
-public:
-    std::int64_t nowMs() const override {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    }
-};
 
 // The one loop of the program: the compositor's events, the timers, key
 // repeat and the close signals, one at a time on one thread. It waits in
