@@ -116,7 +116,9 @@ bool WaylandHost::pointerOnPanel(wl_surface* surface, double& x, double& y) {
 }
 
 void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) {
-    if (panel_ != nullptr && surface == panel_->surface()) desktop_.pointerOver(true);
+    // The about box, the panel's subsurface, counts as the panel.
+    bool box = modal_ != nullptr && surface == modal_->surface();
+    if ((panel_ != nullptr && surface == panel_->surface()) || box) desktop_.pointerOver(true);
     // A held pointer moves by relative motion alone.
     if (desktop_.held().active() || !pointerOnPanel(surface, x, y)) return;
     app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);

@@ -393,9 +393,16 @@ case_close_unlocked() {
 # Enter; the panel has the keyboard again after it.
 case_about_box() {
     start_kestavo
+    box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 2 - 90)) 300 180 '#000080') > 200)); }
+    # Unlocked, with the pointer moving onto the box and over it.
+    key F1
+    eventually box_shows || fail "F1 showed no box"
+    pointer abs $((screen_w / 2)) $((screen_h / 2 - 40))
+    pointer move 3 3
+    key Return
+    eventually not box_shows || fail "Enter left the box up"
     lock secret
     key F1
-    box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 2 - 90)) 300 180 '#000080') > 200)); }
     eventually box_shows || fail "F1 showed no box"
     key Return
     eventually not box_shows || fail "Enter left the box up"
