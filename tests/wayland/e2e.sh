@@ -389,11 +389,13 @@ case_close_unlocked() {
     [[ $(exit_status) == 0 ]] || fail "SIGTERM ended with a non-zero status"
 }
 
+# The about box's navy title strip, around the output's centre.
+box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 2 - 90)) 300 180 '#000080') > 200)); }
+
 # The box lies above the locked panel, has the keyboard, and goes with
 # Enter; the panel has the keyboard again after it.
 case_about_box() {
     start_kestavo
-    box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 2 - 90)) 300 180 '#000080') > 200)); }
     # Unlocked, with the pointer moving onto the box and over it.
     key F1
     eventually box_shows || fail "F1 showed no box"
@@ -410,6 +412,18 @@ case_about_box() {
     unlock secret
     key Escape
     eventually ended || fail "Esc after the about box did not reach the panel"
+}
+
+# A close asked for while the about box is up waits for the box.
+case_close_during_box() {
+    start_kestavo
+    key F1
+    eventually box_shows || fail "F1 showed no box"
+    kill -TERM "$kestavo_pid"
+    alive || fail "SIGTERM ended the program under the box"
+    key Return
+    eventually ended || fail "the close did not follow the box"
+    [[ $(exit_status) == 0 ]] || fail "the close ended with a non-zero status"
 }
 
 case_lost_compositor() {
