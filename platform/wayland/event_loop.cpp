@@ -48,6 +48,8 @@ void EventLoop::step() {
     if (app_.ended()) return;
     host_->maintain();
     host_->applyGeometry();
+    // The lock's requests reach the compositor before any painting starts.
+    flush();
     host_->flushPaint();
     if (modal_ != nullptr) modal_->flushPaint();
 

@@ -77,6 +77,14 @@ void WaylandHost::maintain() {
 void WaylandHost::flushPaint() {
     if (panel_ == nullptr) return;
     panel_->flushPaint([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); });
+    // The locked-state texts load their face on first use: once the panel
+    // is on screen, before the first key, rather than between Enter and
+    // the lock taking hold.
+    if (!settled_ && panel_->configured()) {
+        settled_ = true;
+        wl_display_flush(connection_.display());
+        app_.measurer().measure("确定加锁状态", forms::Font{});
+    }
 }
 
 bool WaylandHost::shown() const { return panel_ != nullptr && panel_->configured() && !panel_->closed(); }

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<LayerSurface> panel_;
     MessageBoxSurface* modal_ = nullptr;
     bool geometryPending_ = false;
+    bool settled_ = false;
     bool wanted_ = false;  // shown, and to be shown again if closed
     bool waitingForOutput_ = false;
 };
