@@ -199,7 +199,7 @@ unlock() {
 
 # The window reports input once it has some; lines so far, to compare.
 window_lines() { wc -l <"$work/window"; }
-window_input_since() { tail -n +$(($1 + 1)) "$work/window" | grep -Eq '^(key|pointer (motion|button|enter))'; }
+window_input_since() { tail -n +$(($1 + 1)) "$work/window" | grep -Eq '^(key [0-9]|pointer (motion|button|enter))'; }
 
 # A click gives the window the keyboard; it reports both.
 window_gets_input() {
