@@ -132,7 +132,7 @@ void Seat::releaseKeyboard() {
         wl_keyboard_destroy(keyboard_);
     }
     keyboard_ = nullptr;
-    repeatKey_.reset();
+    repeat_.cancel();
 }
 
 // The arrow of the user's cursor theme, or libwayland-cursor's own.
@@ -227,23 +227,20 @@ void Seat::keymap(std::uint32_t format, int fd, std::uint32_t size) {
     if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
     keymap_ = keymap;
     state_ = xkb_state_new(keymap_);
-    repeatKey_.reset();
+    repeat_.cancel();
 }
 
-void Seat::keyboardLeave() { repeatKey_.reset(); }
+void Seat::keyboardLeave() { repeat_.cancel(); }
 
 void Seat::key(std::uint32_t key, std::uint32_t state) {
     if (state_ == nullptr) return;
     std::uint32_t code = key + kEvdevOffset;
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
-        if (repeatKey_ == code) repeatKey_.reset();
+        repeat_.release(code);
         return;
     }
-    emitKey(code);
-    if (repeatRate_ > 0 && xkb_keymap_key_repeats(keymap_, code)) {
-        repeatKey_ = code;
-        repeatAt_ = clock_.nowMs() + repeatDelay_;
-    }
+    repeat_.press(code, xkb_keymap_key_repeats(keymap_, code), clock_.nowMs(),
+                  [this](std::uint32_t pressed) { emitKey(pressed); });
 }
 
 void Seat::emitKey(std::uint32_t code) {
@@ -257,11 +254,7 @@ void Seat::modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32
     if (state_ != nullptr) xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
 }
 
-void Seat::repeatInfo(std::int32_t rate, std::int32_t delay) {
-    repeatRate_ = rate;
-    repeatDelay_ = delay;
-    if (rate <= 0) repeatKey_.reset();
-}
+void Seat::repeatInfo(std::int32_t rate, std::int32_t delay) { repeat_.setRate(rate, delay); }
 
 std::int16_t Seat::shift() const {
     if (state_ == nullptr) return 0;
@@ -271,15 +264,11 @@ std::int16_t Seat::shift() const {
     return shiftMask(active(XKB_MOD_NAME_SHIFT), active(XKB_MOD_NAME_CTRL), active(XKB_MOD_NAME_ALT));
 }
 
-std::optional<std::int64_t> Seat::repeatDeadline() const {
-    if (!repeatKey_) return std::nullopt;
-    return repeatAt_;
-}
+std::optional<std::int64_t> Seat::repeatDeadline() const { return repeat_.deadline(); }
 
 void Seat::serveRepeat(std::int64_t nowMs) {
-    if (!repeatKey_ || nowMs < repeatAt_ || state_ == nullptr) return;
-    repeatAt_ = nowMs + 1000 / repeatRate_;
-    emitKey(*repeatKey_);
+    if (state_ == nullptr) return;
+    repeat_.serve(nowMs, [this](std::uint32_t held) { emitKey(held); });
 }
 
 }  // namespace kestavo::wayland

@@ -11,6 +11,7 @@
 
 #include "platform/forms/application.h"
 #include "platform/wayland/connection.h"
+#include "platform/wayland/key_repeat.h"
 
 struct zwp_relative_pointer_v1;
 
@@ -100,10 +101,7 @@ private:
     wl_cursor_theme* cursorTheme_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;
     wl_cursor_image* cursorImage_ = nullptr;
-    std::int32_t repeatRate_ = 25;   // keys per second; 0 is no repeat
-    std::int32_t repeatDelay_ = 600; // ms before the first repeat
-    std::optional<std::uint32_t> repeatKey_;
-    std::int64_t repeatAt_ = 0;
+    KeyRepeat repeat_;
 };
 
 }  // namespace kestavo::wayland
