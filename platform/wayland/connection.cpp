@@ -7,6 +7,7 @@
 
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 #include "platform/wayland/layer_shell_protocol.h"
 
@@ -85,6 +86,7 @@ Connection::~Connection() {
     }
     if (pointerConstraints_ != nullptr) zwp_pointer_constraints_v1_destroy(pointerConstraints_);
     if (relativePointers_ != nullptr) zwp_relative_pointer_manager_v1_destroy(relativePointers_);
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
     if (inhibitManager_ != nullptr) zwlr_input_inhibit_manager_v1_destroy(inhibitManager_);
     if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -119,6 +121,8 @@ void Connection::announce(std::uint32_t name, const char* interface, std::uint32
     } else if (id == zwp_relative_pointer_manager_v1_interface.name && relativePointers_ == nullptr) {
         relativePointers_ = bind<zwp_relative_pointer_manager_v1>(registry, name,
                                                                   zwp_relative_pointer_manager_v1_interface, version, 1);
+    } else if (id == wp_viewporter_interface.name && viewporter_ == nullptr) {
+        viewporter_ = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
     } else if (id == wl_output_interface.name) {
         addOutput(name, version);
     }

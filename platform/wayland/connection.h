@@ -14,6 +14,7 @@ struct zwlr_layer_shell_v1;
 struct zwlr_input_inhibit_manager_v1;
 struct zwp_pointer_constraints_v1;
 struct zwp_relative_pointer_manager_v1;
+struct wp_viewporter;
 
 namespace kestavo::wayland {
 
@@ -57,6 +58,7 @@ public:
     zwlr_input_inhibit_manager_v1* inhibitManager() const { return inhibitManager_; }
     zwp_pointer_constraints_v1* pointerConstraints() const { return pointerConstraints_; }
     zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
+    wp_viewporter* viewporter() const { return viewporter_; }
 
     // The first output that is still there, or null.
     const Output* firstOutput() const;
@@ -87,6 +89,7 @@ private:
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwp_pointer_constraints_v1* pointerConstraints_ = nullptr;
     zwp_relative_pointer_manager_v1* relativePointers_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
 };
 

@@ -53,10 +53,21 @@ void LayerSurface::place(const forms::PixelRect& rect) {
     stateChanged_ = true;
 }
 
-void LayerSurface::cover() {
+void LayerSurface::cover(const forms::PixelRect& content, forms::Color background) {
+    content_ = content;
+    background_ = background;
+    if (backdrop_ != nullptr) backdrop_->setContent(content);
     if (covering_) return;
     covering_ = true;
     stateChanged_ = true;
+}
+
+void LayerSurface::markDirty(const forms::PixelRect& windowRect) {
+    if (backdrop_ != nullptr) {
+        backdrop_->markDirty(windowRect);
+    } else {
+        buffers_.markDirty(windowRect);
+    }
 }
 
 void LayerSurface::setKeyboard(KeyboardFocus focus) {
@@ -122,13 +133,31 @@ void LayerSurface::configure(std::uint32_t serial, std::uint32_t width, std::uin
     // Zero leaves the size to us: the one asked for.
     int w = width != 0 ? static_cast<int>(width) : rect_.width;
     int h = height != 0 ? static_cast<int>(height) : rect_.height;
-    buffers_.resize(w, h);
     configured_ = true;
+    bool backdropPossible = connection_.viewporter() != nullptr && connection_.subcompositor() != nullptr;
+    if (covering_ && backdropPossible) {
+        if (backdrop_ == nullptr) backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
+        backdrop_->resize(w, h);
+        backdrop_->setContent(content_);
+        return;
+    }
+    // A configure for the size the surface had before it was moved off
+    // the output's cover: the backdrop stays until the one for the move.
+    if (backdrop_ != nullptr && !(w == rect_.width && h == rect_.height)) return;
+    if (backdrop_ != nullptr) {
+        backdrop_.reset();
+        buffers_.markAllDirty();
+    }
+    buffers_.resize(w, h);
 }
 
 void LayerSurface::flushPaint(const ShmBuffers::PaintFn& paint) {
     if (!configured_ || closed_) return;
-    buffers_.flush(surface_, paint);
+    if (backdrop_ != nullptr) {
+        backdrop_->flush(paint);
+    } else {
+        buffers_.flush(surface_, paint);
+    }
 }
 
 }  // namespace kestavo::wayland

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <deque>
 
+#include <memory>
+
+#include "platform/wayland/backdrop.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/shm_buffers.h"
 
@@ -22,7 +25,9 @@ struct SurfacePoint {
 // A surface of the layer shell: there is no global position on Wayland,
 // so a rectangle of the output is the top-left anchor with margins, and
 // the whole output is all four anchors. Role state set here goes to the
-// compositor with commitState(); its configure sizes the buffers.
+// compositor with commitState(); its configure sizes the buffers. Covering
+// the output, it shows a backdrop where the compositor can stretch one
+// pixel, so that only the window's content needs buffers of its own.
 class LayerSurface {
 public:
     LayerSurface(Connection& connection, const char* nameSpace, std::uint32_t layer, const Output* output);
@@ -31,10 +36,13 @@ public:
     LayerSurface& operator=(const LayerSurface&) = delete;
 
     wl_surface* surface() const { return surface_; }
-    ShmBuffers& buffers() { return buffers_; }
 
     void place(const forms::PixelRect& rect);
-    void cover();
+    // Covers the output; outside `content` the window shows `background`.
+    void cover(const forms::PixelRect& content, forms::Color background);
+    bool covering() const { return covering_; }
+    // A rectangle of the window to paint again.
+    void markDirty(const forms::PixelRect& windowRect);
     void setKeyboard(KeyboardFocus focus);
     void setLayer(std::uint32_t layer);
     // Sends the role state that changed, with a commit.
@@ -61,8 +69,11 @@ private:
     wl_surface* surface_;
     zwlr_layer_surface_v1* layer_;
     ShmBuffers buffers_;
+    std::unique_ptr<Backdrop> backdrop_;
     std::uint32_t layerNumber_;
     bool covering_ = false;
+    forms::PixelRect content_{};
+    forms::Color background_ = 0;
     forms::PixelRect rect_{};
     KeyboardFocus keyboard_ = KeyboardFocus::None;
     bool stateChanged_ = true;

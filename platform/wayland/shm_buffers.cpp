@@ -104,7 +104,17 @@ void ShmBuffers::resize(int width, int height) {
     markAllDirty();
 }
 
-void ShmBuffers::markDirty(const forms::PixelRect& rect) { dirty_ = forms::united(dirty_, clipped(rect, width_, height_)); }
+void ShmBuffers::setOrigin(int x, int y) {
+    if (x == originX_ && y == originY_) return;
+    originX_ = x;
+    originY_ = y;
+    markAllDirty();
+}
+
+void ShmBuffers::markDirty(const forms::PixelRect& rect) {
+    forms::PixelRect own{rect.x - originX_, rect.y - originY_, rect.width, rect.height};
+    dirty_ = forms::united(dirty_, clipped(own, width_, height_));
+}
 
 ShmBuffers::Buffer* ShmBuffers::freeBuffer() {
     std::erase_if(retired_, [](const auto& buffer) { return !buffer->busy; });
@@ -121,7 +131,10 @@ bool ShmBuffers::flush(wl_surface* surface, const PaintFn& paint) {
     Buffer* target = freeBuffer();
     if (target == nullptr) return false;
     forms::PixelRect repaint = clipped(forms::united(dirty_, target->stale), width_, height_);
-    paint(*target->painter, repaint);
+    cairo_save(target->cr);
+    cairo_translate(target->cr, -originX_, -originY_);
+    paint(*target->painter, {repaint.x + originX_, repaint.y + originY_, repaint.width, repaint.height});
+    cairo_restore(target->cr);
     cairo_surface_flush(target->surface);
     for (auto& other : buffers_) {
         if (other.get() != target) other->stale = forms::united(other->stale, dirty_);

@@ -25,11 +25,14 @@ public:
 
     // The surface's size; buffers of another size go once released.
     void resize(int width, int height);
+    // Where the surface's top-left lies in the window whose pixels it
+    // shows: dirty rectangles and painting are in that window's pixels.
+    void setOrigin(int x, int y);
     int width() const { return width_; }
     int height() const { return height_; }
 
     void markDirty(const forms::PixelRect& rect);
-    void markAllDirty() { markDirty({0, 0, width_, height_}); }
+    void markAllDirty() { markDirty({originX_, originY_, width_, height_}); }
     bool dirty() const { return !dirty_.empty(); }
 
     // Paints into a free buffer, attaches it with its damage and commits.
@@ -44,6 +47,8 @@ private:
     wl_shm* shm_;
     int width_ = 0;
     int height_ = 0;
+    int originX_ = 0;
+    int originY_ = 0;
     forms::PixelRect dirty_{};
     std::vector<std::unique_ptr<Buffer>> buffers_;
     // Buffers of an earlier size that the compositor still held.

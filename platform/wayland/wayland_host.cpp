@@ -41,7 +41,7 @@ void WaylandHost::place() {
     bool covers = output != nullptr && r.x <= 0 && r.y <= 0 && r.right() >= output->width() &&
                   r.bottom() >= output->height();
     if (covers) {
-        panel_->cover();
+        panel_->cover(contentRect(), form->BackColor());
     } else {
         panel_->place(r);
     }
@@ -90,7 +90,27 @@ void WaylandHost::flushPaint() {
 bool WaylandHost::shown() const { return panel_ != nullptr && panel_->configured() && !panel_->closed(); }
 
 void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
-    if (panel_ != nullptr) panel_->buffers().markDirty(windowRect);
+    if (panel_ == nullptr) return;
+    // A tip that comes or goes may change what is more than background.
+    if (panel_->covering()) panel_->cover(contentRect(), app_.form()->BackColor());
+    panel_->markDirty(windowRect);
+}
+
+// Outside its controls and the tip a form shows only its BackColor.
+forms::PixelRect WaylandHost::contentRect() const {
+    forms::PixelRect content{};
+    if (app_.tooltip().visible()) {
+        forms::PixelRect whole = app_.form()->screenPixelRect();
+        content = app_.tooltip().box(app_.measurer(), {0, 0, whole.width, whole.height});
+    }
+    for (const forms::Control* c : app_.form()->controls()) {
+        if (!c->Visible()) continue;
+        int left = twipsToPixels(c->Left());
+        int top = twipsToPixels(c->Top());
+        content = forms::united(content, {left, top, edgeToPixels(c->Left(), c->Width()) - left,
+                                          edgeToPixels(c->Top(), c->Height()) - top});
+    }
+    return content;
 }
 
 int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {

@@ -51,6 +51,7 @@ public:
 private:
     void createPanel();
     void place();
+    forms::PixelRect contentRect() const;
     // Surface pixels of the panel as the form's twips.
     float twipsX(double x) const;
     float twipsY(double y) const;

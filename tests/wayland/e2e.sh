@@ -287,6 +287,16 @@ case_corners() {
             -fill "#000000" -opaque "$grey" -format '%[fx:maxima.r]' info:- >"$work/outside"
         [[ $(cat "$work/outside") == 0 ]] || fail "something of the pointer shows outside the panel"
     done
+    # The held pointer's cursor shows over the panel: the panel's top-left
+    # corner looks different with the pointer there.
+    pointer move 3000 3000
+    grim -g "$px,$py 24x24" "$work/away.png"
+    pointer move -3000 -3000
+    cursor_over_corner() {
+        grim -g "$px,$py 24x24" "$work/here.png"
+        [[ $(compare -metric AE "$work/away.png" "$work/here.png" null: 2>&1) != 0 ]]
+    }
+    eventually cursor_over_corner || fail "the held pointer's cursor does not show"
     unlock secret
 }
 
