@@ -71,7 +71,7 @@ void Backdrop::setContent(const forms::PixelRect& rect) {
 
 void Backdrop::flush(const ShmBuffers::PaintFn& paint) {
     bool changed = false;
-    if (!stretched_ && width_ > 0) {
+    if (!stretched_ && width_ > 0 && height_ > 0) {
         wl_surface_attach(surface_, pixel_, 0, 0);
         wl_surface_damage_buffer(surface_, 0, 0, 1, 1);
         wp_viewport_set_destination(viewport_, width_, height_);
