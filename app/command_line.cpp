@@ -59,6 +59,13 @@ constexpr Option kOptions[] = {
     {"wrong", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.wrongPassword = true; }},
     {"hover", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.hover = true; }},
     {"screen", 0, true, true, parseScreen},
+    {"backend", 0, true, false,
+     [](CommandLine& c, std::string_view value) {
+         if (value != "wayland" && value != "x11") {
+             throw UsageError("invalid backend '" + std::string(value) + "': give wayland or x11");
+         }
+         c.backend = value;
+     }},
     {"help", 'h', false, false, [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::Help; }},
     {"version", 'V', false, false,
      [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::Version; }},
@@ -133,11 +140,16 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
 std::string helpText() {
     ScreenshotOptions defaults;
     return "Usage: kestavo [OPTION]...\n"
-           "Shows the Kestavo lock panel on the X display ($DISPLAY). Type a password and\n"
-           "press Enter to lock the screen; type the same password and press Enter again\n"
-           "to unlock it.\n"
+           "Shows the Kestavo lock panel. Type a password and press Enter to lock the\n"
+           "screen; type the same password and press Enter again to unlock it.\n"
+           "\n"
+           "The panel runs natively on Wayland when $WAYLAND_DISPLAY names a compositor\n"
+           "that offers layer shell (sway, river, Hyprland, labwc, wayfire), else on the\n"
+           "X display of $DISPLAY. Under a Wayland compositor without layer shell only\n"
+           "Xwayland can serve, and the lock then holds against X programs only.\n"
            "\n"
            "Options:\n"
+           "  --backend=NAME     run on 'wayland' or 'x11', whatever the environment says\n"
            "  --screenshot=FILE  render the panel to a PNG file without a display, and exit\n"
            "      --locked       with --screenshot: the panel locked, covering the screen\n"
            "      --wrong        with --screenshot: locked, just after a wrong password\n"

@@ -13,6 +13,8 @@ struct CommandLine {
     enum class Action { RunPanel, Screenshot, Help, Version };
     Action action = Action::RunPanel;
     ScreenshotOptions screenshot;
+    // "wayland" or "x11" to force a backend; empty to choose by the environment.
+    std::string backend;
 };
 
 // A command line that cannot be followed; the message says why.

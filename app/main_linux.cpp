@@ -2,6 +2,7 @@
 #include <exception>
 #include <span>
 
+#include "app/choose_backend.h"
 #include "app/command_line.h"
 #include "app/run_panel.h"
 #include "app/screenshot.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
             kestavo::renderScreenshot(command.screenshot);
             return 0;
         case CommandLine::Action::RunPanel:
-            return kestavo::runPanelOnDisplay();
+            return kestavo::runPanel(kestavo::chooseBackend(command.backend));
         }
     } catch (const kestavo::NoDisplayError& error) {
         std::fprintf(stderr,

@@ -10,8 +10,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Runs the panel on the display until it ends; returns the exit status.
-// Throws NoDisplayError when there is no display to run on.
+// Runs the panel on the X display, or on the Wayland compositor, until it
+// ends; returns the exit status. Throws NoDisplayError when there is no
+// display to run on.
 int runPanelOnDisplay();
+int runPanelOnWayland();
 
 }  // namespace kestavo

@@ -66,6 +66,21 @@ for topic in "  Enter " "  Esc " "  F1 " "  Tab " "Emergency exit: hold the left
 done
 
 check "a screenshot is the panel's size" "$(identify -format '%wx%h' "$work/panel.png")" "285x153"
+
+expect 2 "kestavo: invalid backend 'wayland2': give wayland or x11"    --backend wayland2
+for topic in "--backend=NAME" "against X programs only"; do
+    check "--help tells of '$topic'" "$(grep -qF -- "$topic" <<<"$help" && echo yes)" yes
+done
+
+code=0
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$kestavo" --backend wayland 2>&1) || code=$?
+check "no compositor exits 1" "$code" 1
+check "and says so" "$(head -c 49 <<<"$out")" "kestavo: cannot connect to the Wayland compositor"
+
+code=0
+out=$(env -u DISPLAY WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" "$kestavo" 2>&1) || code=$?
+check "without a compositor it falls back to X11, which is not there either" "$code" 1
+check "and warns what X11 holds" "$(grep -c 'holds against X programs only' <<<"$out")" 1
 check "the locked view covers the screen" "$(identify -format '%wx%h' "$work/locked.png")" "800x600"
 
 ((failures == 0))
