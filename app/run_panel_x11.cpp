@@ -9,6 +9,7 @@
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
+#include "platform/posix/steady_clock.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/x11_desktop_services.h"
@@ -44,7 +45,7 @@ int runPanelOnDisplay() {
                    " not against the Wayland desktop and its native programs\n",
                    stderr);
     }
-    x11::SteadyClock clock;
+    posix::SteadyClock clock;
     cairo_backend::PangoTextMeasurer measurer;
     const forms::PixelRect& primary = connection.primary();
     forms::Application app(clock, measurer,

@@ -73,7 +73,10 @@ public:
     // A backend whose effects hold by themselves, and whose events tell it
     // when one is lost, serves the timers that ask for less than `floorMs`
     // after each batch of its events (serveFastTimers) and by the clock only
-    // every `periodMs`. Other timers keep their intervals. Off by default.
+    // every `periodMs`: kHeartbeatMs while its effects hold, the floor while
+    // one does not. Other timers keep their intervals. Off by default.
+    static constexpr std::int64_t kDisplayFloorMs = 15;
+    static constexpr std::int64_t kHeartbeatMs = 1000;
     void paceFastTimers(std::int64_t floorMs, std::int64_t periodMs);
     // Serves every running timer under the floor now, with any other due.
     void serveFastTimers();

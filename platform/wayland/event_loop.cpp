@@ -13,7 +13,9 @@
 namespace kestavo::wayland {
 
 EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat)
-    : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seat_(seat) {}
+    : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seat_(seat) {
+    pace();
+}
 
 void EventLoop::attach(WaylandHost& host, WaylandDesktopServices& desktop) {
     host_ = &host;
@@ -34,8 +36,13 @@ void EventLoop::runModal(MessageBoxSurface& box) {
 
 bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inForce(); }
 
-// The one place the form's timers run.
-void EventLoop::serveTimers() { pacing_.serve(app_, effectsInForce(), app_.now()); }
+// A timer under the floor retries at the floor while something does not
+// hold yet.
+void EventLoop::pace() {
+    using forms::Application;
+    bool inForce = host_ == nullptr || effectsInForce();
+    app_.paceFastTimers(Application::kDisplayFloorMs, inForce ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
+}
 
 void EventLoop::step() {
     // A close asked for while a message box was up waits for its end.
@@ -43,7 +50,8 @@ void EventLoop::step() {
         closeRequested_ = false;
         app_.requestClose(forms::vbAppTaskManager);
     }
-    serveTimers();
+    app_.serveTimers();
+    pace();
     seat_.serveRepeat(app_.now());
     if (app_.ended()) return;
     host_->maintain();
@@ -78,7 +86,10 @@ void EventLoop::step() {
 bool EventLoop::dispatchPending() {
     int handled = wl_display_dispatch_pending(display_);
     if (handled < 0) connection_.fail();
-    if (handled > 0) pacing_.eventsHandled(app_);
+    if (handled > 0) {
+        app_.serveFastTimers();
+        pace();
+    }
     return handled > 0;
 }
 
@@ -93,7 +104,7 @@ bool EventLoop::flush() {
 int EventLoop::timeoutMs() const {
     if (closeRequested_ && !app_.modal()) return 0;
     std::int64_t now = app_.now();
-    std::optional<std::int64_t> wake = pacing_.deadline(app_, effectsInForce());
+    std::optional<std::int64_t> wake = app_.nextDeadline();
     if (std::optional<std::int64_t> repeat = seat_.repeatDeadline()) wake = std::min(wake.value_or(*repeat), *repeat);
     if (!wake) return -1;
     return static_cast<int>(std::clamp<std::int64_t>(*wake - now, 0, 60'000));

@@ -6,7 +6,6 @@
 #include "platform/posix/close_signals.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/seat.h"
-#include "platform/wayland/timer_pacing.h"
 
 namespace kestavo::wayland {
 
@@ -18,6 +17,12 @@ class MessageBoxSurface;
 // repeat and the close signals, one at a time on one thread. It waits in
 // poll() on the display and the signals until something is due; a signal
 // is a close request from another program. A broken connection throws.
+//
+// Every effect of the lock is a standing state that the compositor's events
+// report lost, so a timer that asks for less than the display's floor ticks
+// after each batch of events instead of by the clock, and otherwise once a
+// second as a safety net; while an effect is not in force it ticks at the
+// floor until the effect holds. Other timers keep their intervals exactly.
 class EventLoop {
 public:
     EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat);
@@ -33,7 +38,7 @@ public:
 
 private:
     void step();
-    void serveTimers();
+    void pace();
     bool effectsInForce() const;
     bool dispatchPending();
     bool flush();
@@ -47,7 +52,6 @@ private:
     WaylandHost* host_ = nullptr;
     WaylandDesktopServices* desktop_ = nullptr;
     MessageBoxSurface* modal_ = nullptr;
-    TimerPacing pacing_;
     bool closeRequested_ = false;
 };
 

@@ -340,18 +340,21 @@ case_drag_and_escape() {
     grim -g "$px,$py 285x153" "$work/before.png"
     pointer abs $((px + 40)) $((py + 10))
     pointer down left
-    pointer move 20 10
-    pointer move 40 20
+    # The panel follows the pointer only while it is over the 25 pixel high
+    # strip: pressed 10 pixels down, the whole drag goes 12 down, so that it
+    # stays on the strip however many steps the panel has yet to follow.
+    local step
+    for step in 1 2 3 4 5 6; do pointer move 10 2; done
     pointer up left
     px=$((px + 60))
-    py=$((py + 30))
+    py=$((py + 12))
     moved() {
         grim -g "$px,$py 285x153" "$work/after.png"
         [[ $(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) == 0 ]]
     }
     # The pointer drawn over the strip: look once it has moved off.
     pointer move 0 200
-    eventually moved || fail "the drag did not move the panel by 60,30"
+    eventually moved || fail "the drag did not move the panel by 60,12"
     key Escape
     eventually ended || fail "Esc did not end the program"
     [[ $(exit_status) == 0 ]] || fail "Esc ended with a non-zero status"
