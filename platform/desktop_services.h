@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/clip_rect.h"
 
@@ -20,6 +21,14 @@ public:
     virtual void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                        std::uint32_t fWinIni) = 0;
 };
+
+// What SystemParametersInfoA writes back through pvParam: the state before
+// the call, 1 or 0, as a 32-bit integer; nothing for a null pointer.
+inline void storePreviousState(void* pvParam, bool wasSet) {
+    if (pvParam == nullptr) return;
+    std::int32_t previous = wasSet ? 1 : 0;
+    std::memcpy(pvParam, &previous, sizeof previous);
+}
 
 inline constexpr std::intptr_t HWND_TOPMOST = -1;
 inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;

@@ -65,12 +65,9 @@ void RecordingDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std
     call.action = uiAction;
     call.uiParam = uiParam;
     call.pvParamGiven = pvParam != nullptr;
-    if (pvParam != nullptr) {
-        std::memcpy(&call.pvParamValue, pvParam, sizeof call.pvParamValue);
-        // The system writes back the previous state, as the real call does.
-        std::int32_t previous = screenSaverRunning_ ? 1 : 0;
-        std::memcpy(pvParam, &previous, sizeof previous);
-    }
+    if (pvParam != nullptr) std::memcpy(&call.pvParamValue, pvParam, sizeof call.pvParamValue);
+    // The system writes back the previous state, as the real call does.
+    storePreviousState(pvParam, screenSaverRunning_);
     call.winIni = fWinIni;
     calls_.push_back(call);
     if (uiAction == SPI_SETSCREENSAVERRUNNING) screenSaverRunning_ = uiParam != 0;

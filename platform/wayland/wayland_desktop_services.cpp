@@ -1,6 +1,5 @@
 #include "platform/wayland/wayland_desktop_services.h"
 
-#include <cstring>
 
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
@@ -142,10 +141,7 @@ void WaylandDesktopServices::SetWindowPos(std::intptr_t, std::intptr_t hWndInser
 void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                                    std::uint32_t) {
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
-    if (pvParam != nullptr) {
-        std::int32_t previous = screenSaver_ ? 1 : 0;
-        std::memcpy(pvParam, &previous, sizeof previous);
-    }
+    storePreviousState(pvParam, screenSaver_);
     screenSaver_ = uiParam != 0;
     if (screenSaver_ && inhibitor_ == nullptr && connection_.inhibitManager() != nullptr) {
         inhibitor_ = zwlr_input_inhibit_manager_v1_get_inhibitor(connection_.inhibitManager());

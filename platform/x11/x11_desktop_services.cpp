@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 
-#include <cstring>
 
 namespace kestavo::x11 {
 
@@ -70,10 +69,7 @@ void X11DesktopServices::SetWindowPos(std::intptr_t hWnd, std::intptr_t hWndInse
 void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                                std::uint32_t) {
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
-    if (pvParam != nullptr) {
-        std::int32_t previous = screenSaver_ ? 1 : 0;
-        std::memcpy(pvParam, &previous, sizeof previous);
-    }
+    storePreviousState(pvParam, screenSaver_);
     screenSaver_ = uiParam != 0;
     if (!screenSaver_ && keyboardHeld_) {
         XUngrabKeyboard(display_, CurrentTime);
