@@ -100,11 +100,11 @@ field() { # field NAME STATE-LINE
 }
 state() { probe state; }
 
-start_panel() { # start_panel [ENV=VALUE...]
+start_panel() { # start_panel [EXE]
   # Away from the icon: Wine may still think the last chord's buttons are
   # held, as their release came after its window had gone.
   xdotool mousemove 5 5
-  env "$@" wine "$build/app/win32/kestavo.exe" >"$work/kestavo.log" 2>&1 &
+  wine "${1:-$build/app/win32/kestavo.exe}" >"$work/kestavo.log" 2>&1 &
   panel_pid=$!
   local s
   for _ in $(seq 60); do
@@ -324,8 +324,8 @@ s=$(settled_state)
 check "the clip is the whole screen" "$(field clip "$s")" "$(whole_screen)"
 check "the screen saver flag is clear" "$(field saver "$s")" 0
 
-echo "-- a crash while locked"
-start_panel KESTAVO_TEST_CRASH=1
+echo "-- a crash while locked (the test build, which F12 crashes)"
+start_panel "$build/tests/win32/kestavo_crashable.exe"
 type_and_enter "x"
 s=$(state)
 check "locked before the crash" "$(field saver "$s"),$(field clip "$s")" "1,$panel"
