@@ -59,6 +59,7 @@ Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& 
                               0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
+    minMaxRefusal_ = std::make_unique<MinMaxRefusal>(hwnd_);
     // The window's own icon too, which task switchers ask for.
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));

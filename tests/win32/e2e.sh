@@ -283,6 +283,12 @@ for push in hide minimize notopmost move resize; do
   check "$push is refused or undone at once" \
     "$(locked_and_in_place "$(wait_state visible=1 iconic=0 topmost=1 "rect=$(whole_screen)")")" "$held"
 done
+# What X shows: Wine's window stays mapped and keeps the keyboard.
+if poll bash -c "[[ \$(xdotool getwindowfocus getwindowname) == Kestavo ]]"; then
+  pass "and the panel keeps the keyboard"
+else
+  fail "the keyboard went to '$(xdotool getwindowfocus getwindowname)'"
+fi
 type_and_enter "x"
 check "the panel still unlocks with its password" "$(field saver "$(wait_state saver=0)")" 0
 intruder close >/dev/null

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ios>
 #include <string>
 
 #include "platform/win32/gdi_painter.h"
@@ -67,13 +68,27 @@ TEST_F(FormWindow, StaysShownWhenHidden) {
     EXPECT_TRUE(inPlace());
 }
 
-TEST_F(FormWindow, ComesBackWhenMinimized) {
-    for (int how : {SW_MINIMIZE, SW_SHOWMINNOACTIVE, SW_FORCEMINIMIZE}) {
+TEST_F(FormWindow, RefusesToBeMinimized) {
+    for (int how : {SW_MINIMIZE, SW_SHOWMINIMIZED, SW_SHOWMINNOACTIVE, SW_FORCEMINIMIZE}) {
         ::ShowWindow(hwnd_, how);
         serveWaitingMessages();
         EXPECT_FALSE(::IsIconic(hwnd_)) << how;
         EXPECT_TRUE(::IsWindowVisible(hwnd_)) << how;
         EXPECT_TRUE(inPlace()) << how;
+    }
+}
+
+// A change that no message tells of is undone on the next tick.
+TEST_F(FormWindow, ComesBackOnTheNextTick) {
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    for (LONG_PTR changed : {style | WS_MINIMIZE, style | WS_MAXIMIZE, style & ~WS_VISIBLE}) {
+        ::SetWindowLongPtrW(hwnd_, GWL_STYLE, changed);
+        ::SendMessageW(hwnd_, WM_TIMER, 1, 0);
+        serveWaitingMessages();
+        EXPECT_FALSE(::IsIconic(hwnd_)) << std::hex << changed;
+        EXPECT_FALSE(::IsZoomed(hwnd_)) << std::hex << changed;
+        EXPECT_TRUE(::IsWindowVisible(hwnd_)) << std::hex << changed;
+        EXPECT_TRUE(inPlace()) << std::hex << changed;
     }
 }
 
