@@ -54,9 +54,9 @@ fail() { echo "  FAIL $*"; failures=$((failures + 1)); }
 check() { # check DESCRIPTION ACTUAL EXPECTED
   if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1: got '$2', expected '$3'"; fi
 }
-# Polls COMMAND... until it succeeds, for at most 30 s; fails otherwise.
+# Polls COMMAND... until it succeeds, for at most a minute; fails otherwise.
 poll() {
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + 60))
   until "$@" >/dev/null 2>&1; do
     ((SECONDS < deadline)) || return 1
     sleep 0.05
@@ -83,8 +83,11 @@ export DISPLAY=:$(cat "$work/display")
 sed '/<keyboard>/,/<\/keyboard>/{/<keyboard>/!{/<\/keyboard>/!d}}' /etc/xdg/openbox/rc.xml >"$work/openbox-rc.xml"
 openbox --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
-poll bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-  { echo "test_windows: openbox did not start" >&2; exit 1; }
+if ! poll bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
+  echo "test_windows: openbox did not start:" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
 
 # A fresh prefix, initialised before anything runs in it.
 wineboot -i >"$work/wineboot.log" 2>&1

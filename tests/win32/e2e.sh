@@ -56,10 +56,13 @@ start_panel() { # start_panel [EXE]
     fail "kestavo.exe showed no window, see $work/kestavo.log"
     exit 1
   fi
+  IFS=, read -r sw sh <<<"$(field screen "$s")"
+  # The window manager may place the window elsewhere first; the panel
+  # puts itself back at the centre.
+  s=$(wait_state "rect=$(centred_window)")
   # Typed keys go where X has the focus, which follows a moment later.
   poll bash -c "[[ \$(xdotool getwindowfocus getwindowname) == Kestavo ]]" || fail "the panel got no keyboard focus"
   IFS=, read -r wl wt wr wb <<<"$(field rect "$s")"
-  IFS=, read -r sw sh <<<"$(field screen "$s")"
   # A right click on the bare body tells Wine that button is up again.
   xdotool mousemove $(at 150 130) click 3
 }
@@ -112,6 +115,12 @@ expected_clip() {
       if (d > 0.5 || (d == 0.5 && f % 2 == 1)) f++; return f }
     BEGIN { l = (sw * 15 - 4275) / 2; t = (sh * 15 - 2295) / 2
       printf "%d,%d,%d,%d\n", px(l), px(t), px(l + 4275), px(t + 2295) }'
+}
+# The window of a panel that has just started: 285 x 153 at the clip's corner.
+centred_window() {
+  local left top
+  IFS=, read -r left top _ <<<"$(expected_clip)"
+  echo "$left,$top,$((left + 285)),$((top + 153))"
 }
 # Right after a process dies Wine may briefly report an empty clip.
 settled_state() { wait_state clip!=0,0,0,0; }

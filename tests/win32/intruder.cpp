@@ -13,7 +13,7 @@ namespace {
 
 using kestavo::testing::panelWindow;
 
-constexpr UINT kPatienceMs = 30000;
+constexpr UINT kPatienceMs = 60000;
 
 // Sent: returns once the panel has handled it, with its answer and whether it still stands.
 void send(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {

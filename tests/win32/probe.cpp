@@ -19,7 +19,7 @@ using kestavo::testing::panelWindow;
 using Clock = std::chrono::steady_clock;
 
 // Generous: a busy machine may take long, a state that comes never times out early.
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kPatience = std::chrono::seconds(60);
 constexpr DWORD kPollMs = 10;
 
 struct Field {
