@@ -1,74 +1,45 @@
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <string>
+#include <span>
 
+#include "app/choose_backend.h"
+#include "app/command_line.h"
+#include "app/run_panel.h"
 #include "app/screenshot.h"
 
-namespace {
-
-constexpr const char* kUsage =
-    "Usage: kestavo [OPTION]...\n"
-    "Shows the Kestavo lock panel on $DISPLAY. Type a password and press Enter to lock the\n"
-    "screen; type the same password and press Enter again to unlock it.\n"
-    "\n"
-    "  --screenshot FILE  render the panel to a PNG file without a display, and exit\n"
-    "      --locked       with --screenshot: the panel locked, covering the screen\n"
-    "      --wrong        with --screenshot: locked, just after a wrong password\n"
-    "      --hover        with --screenshot: the pointer on the close button\n"
-    "      --screen WxH   with --screenshot: the virtual screen's size (default 640x400)\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n";
-
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "kestavo: %s\nTry 'kestavo --help' for more information.\n", message.c_str());
-    return 2;
-}
-
-}  // namespace
-
-int runPanelOnDisplay();
-
+// Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
-    kestavo::ScreenshotOptions shot;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("kestavo %s\n", KESTAVO_VERSION);
-            return 0;
-        } else if (arg == "--screenshot" && i + 1 < argc) {
-            shot.path = argv[++i];
-        } else if (arg == "--locked") {
-            shot.locked = true;
-        } else if (arg == "--wrong") {
-            shot.wrongPassword = true;
-        } else if (arg == "--hover") {
-            shot.hover = true;
-        } else if (arg == "--screen" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &shot.screenWidth, &shot.screenHeight) != 2 ||
-                shot.screenWidth < 285 || shot.screenHeight < 153 || shot.screenWidth > 16384 ||
-                shot.screenHeight > 16384) {
-                return usageError(std::string("invalid screen size '") + argv[i] + "'");
-            }
-        } else if (arg == "--screenshot" || arg == "--screen") {
-            return usageError("option '" + arg + "' requires an argument");
-        } else {
-            return usageError("unrecognized option '" + arg + "'");
-        }
+    using kestavo::CommandLine;
+    CommandLine command;
+    try {
+        command = kestavo::parseCommandLine(std::span<const char* const>(argv + 1, argv + argc));
+    } catch (const kestavo::UsageError& error) {
+        std::fprintf(stderr, "kestavo: %s\nTry 'kestavo --help' for more information.\n", error.what());
+        return 2;
     }
     try {
-        if (!shot.path.empty()) {
-            kestavo::renderScreenshot(shot);
+        switch (command.action) {
+        case CommandLine::Action::Help:
+            std::fputs(kestavo::helpText().c_str(), stdout);
             return 0;
+        case CommandLine::Action::Version:
+            std::printf("kestavo %s\n", KESTAVO_VERSION);
+            return 0;
+        case CommandLine::Action::Screenshot:
+            kestavo::renderScreenshot(command.screenshot);
+            return 0;
+        case CommandLine::Action::RunPanel:
+            return kestavo::runPanel(kestavo::chooseBackend(command.backend));
         }
-        if (shot.locked || shot.wrongPassword || shot.hover) return usageError("--locked, --wrong and --hover go with --screenshot");
-        return runPanelOnDisplay();
+    } catch (const kestavo::NoDisplayError& error) {
+        std::fprintf(stderr,
+                     "kestavo: %s\n"
+                     "kestavo: to render the panel into a PNG file without a display, use --screenshot FILE\n",
+                     error.what());
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestavo: %s\n", error.what());
         return 1;
     }
+    return 1;
 }

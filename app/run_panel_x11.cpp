@@ -1,29 +1,58 @@
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
+#include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/password_seal_factory.h"
+#include "platform/posix/close_signals.h"
+#include "platform/posix/steady_clock.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/x11_desktop_services.h"
 #include "platform/x11/x11_host.h"
 
+namespace kestavo {
+namespace {
+
+void openDisplay(std::optional<x11::Connection>& connection) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') throw NoDisplayError("no display to show the panel on: DISPLAY is not set");
+    try {
+        connection.emplace();
+    } catch (const std::runtime_error& error) {
+        throw NoDisplayError(error.what());
+    }
+}
+
+}  // namespace
+
 // The panel on $DISPLAY: the runtime's screen is the primary monitor, and
 // one loop serves the window, the timers and the signals until the end.
 int runPanelOnDisplay() {
-    using namespace kestavo;
+    // Before anything else, so that no thread misses the blocked set.
+    posix::CloseSignals signals;
     // Typed text is looked up as UTF-8 whatever the user's locale.
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-    x11::Connection connection;
-    x11::SteadyClock clock;
+    std::optional<x11::Connection> opened;
+    openDisplay(opened);
+    x11::Connection& connection = *opened;
+    if (connection.xwayland()) {
+        std::fputs("kestavo: the X server is Xwayland: the lock's grabs and stacking hold against X programs only,"
+                   " not against the Wayland desktop and its native programs\n",
+                   stderr);
+    }
+    posix::SteadyClock clock;
     cairo_backend::PangoTextMeasurer measurer;
     const forms::PixelRect& primary = connection.primary();
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),
                            "Kestavo");
-    x11::EventLoop loop(connection, app);
-    x11::X11DesktopServices desktop(connection);
+    x11::EventLoop loop(connection, app, signals);
+    x11::X11DesktopServices desktop(connection, clock);
     x11::X11Host host(connection, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
@@ -31,3 +60,5 @@ int runPanelOnDisplay() {
     app.start(form);
     return loop.run();
 }
+
+}  // namespace kestavo

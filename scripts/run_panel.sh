@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the panel binary given as the first argument. On $DISPLAY when there
-# is one. Without a display it starts a private Xvfb, shows the panel there,
+# Runs the panel binary given as the first argument. Under a Wayland
+# compositor or on $DISPLAY when there is one: the panel chooses Wayland
+# itself where the compositor offers layer shell. Without any display it
+# starts a private Xvfb, shows the panel there,
 # locks and unlocks it once through real input (xdotool), saves a
 # screenshot of each state, prints their paths and cleans up after itself.
 set -euo pipefail
@@ -9,7 +11,7 @@ kestavo=${1:?usage: run_panel.sh KESTAVO [OPTION]...}
 shift
 
 # With a display, or with options (--help, --screenshot), it is just the program.
-if [[ -n ${DISPLAY:-} || $# -gt 0 ]]; then
+if [[ -n ${WAYLAND_DISPLAY:-} || -n ${DISPLAY:-} || $# -gt 0 ]]; then
     exec "$kestavo" "$@"
 fi
 

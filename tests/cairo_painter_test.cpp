@@ -2,7 +2,9 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
+#include "platform/forms/picture_stretch.h"
 
 namespace kestavo::cairo_backend {
 namespace {
@@ -47,13 +52,18 @@ public:
         const fs::path home = fs::path(testing::TempDir()) / "cairo_painter_hostile_home";
         const fs::path config = home / ".config" / "fontconfig" / "fonts.conf";
         fs::create_directories(config.parent_path());
-        std::ofstream(config) << R"(<?xml version="1.0"?>
+        // Every test runs in a process of its own, many at once: each writes
+        // a file of its own and renames it into place, so none reads a file
+        // that another is still writing.
+        const fs::path written = config.string() + "." + std::to_string(getpid());
+        std::ofstream(written) << R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
   <alias binding="strong"><family>宋体</family><prefer><family>AR PL KaitiM GB</family></prefer></alias>
   <alias binding="strong"><family>楷体_GB2312</family><prefer><family>AR PL SungtiL GB</family></prefer></alias>
 </fontconfig>
 )";
+        fs::rename(written, config);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
@@ -194,6 +204,23 @@ TEST(CairoPainterPictures, StretchedFillsTheBoxWithoutBlending) {
     EXPECT_EQ(row.back(), kBlue);
     for (Color c : row) {
         EXPECT_TRUE(c == kRed || c == kGreen || c == kBlue) << std::hex << c;
+    }
+}
+
+// Squeezed on one axis and widened on the other, every pixel is the one
+// the runtime's rule picks, as the other backends pick it.
+TEST(CairoPainterPictures, StretchedPicturesFollowTheRuntimesRule) {
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 15; ++i) pixels.push_back(0xFF000000 | (i * 0x110000) | (0xFF - i * 0x11));
+    Picture source = picture(3, 5, pixels);
+    ImageCanvas canvas(10, 10);
+    canvas.painter().drawPicture(source, {2, 1, 7, 3});
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            std::uint32_t p = source.at(forms::stretchSource(x, 7, 3), forms::stretchSource(y, 3, 5));
+            Color expected = forms::rgb(static_cast<std::uint8_t>(p >> 16), 0, static_cast<std::uint8_t>(p));
+            EXPECT_EQ(canvas.pixel(2 + x, 1 + y), expected) << "at " << x << "," << y;
+        }
     }
 }
 
@@ -338,6 +365,13 @@ TEST(ImageCanvasTest, ReportsFailuresClearly) {
         ADD_FAILURE() << "saving into a missing folder succeeded";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent-dir/out.png"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find(std::strerror(ENOENT)), std::string::npos) << error.what();
+    }
+    try {
+        canvas.savePng(testing::TempDir());
+        ADD_FAILURE() << "saving onto a folder succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(std::strerror(EISDIR)), std::string::npos) << error.what();
     }
     EXPECT_THROW(canvas.pixel(2, 0), std::out_of_range);
     EXPECT_THROW(canvas.pixel(0, -1), std::out_of_range);

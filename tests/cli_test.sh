@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The command line as a user meets it: help, version, errors, screenshots.
+# Every run is without a display, as on a server or in CI.
 set -u
 kestavo=$1
 version=$2
@@ -9,31 +10,77 @@ failures=0
 check() {
     if [[ $2 == "$3" ]]; then echo "ok   $1"; else echo "FAIL $1: got '$2', expected '$3'"; failures=$((failures + 1)); fi
 }
+# expect STATUS TEXT ARGUMENT...: kestavo ends with STATUS, and what it
+# prints (output and errors) holds TEXT.
+expect() {
+    local status=$1 text=$2 out code=0
+    shift 2
+    out=$(env -u DISPLAY "$kestavo" "$@" 2>&1) || code=$?
+    local run="kestavo ${*:-with no arguments}"
+    check "$run exits $status" "$code" "$status"
+    if [[ $out != *"$text"* ]]; then
+        echo "FAIL $run: the output lacks '$text':"
+        sed 's/^/     /' <<<"$out"
+        failures=$((failures + 1))
+    fi
+}
 
-env -u DISPLAY "$kestavo" --help >"$work/out" 2>&1
-check "--help exits 0" $? 0
-check "--help shows the usage" "$(head -c 22 "$work/out")" "Usage: kestavo [OPTION"
+#      status  what it says                                             arguments
+expect 0 "Usage: kestavo [OPTION]..."                                  --help
+expect 0 "Usage: kestavo [OPTION]..."                                  -h
+expect 0 "kestavo $version"                                            --version
+expect 0 "kestavo $version"                                            -V
+expect 2 "kestavo: unrecognized option '--bogus'"                      --bogus
+expect 2 "kestavo: unrecognized option '-x'"                           -x
+expect 2 "kestavo: unexpected argument 'panel.png'"                    panel.png
+expect 2 "Try 'kestavo --help'"                                        panel.png
+expect 2 "option '--screenshot' requires an argument"                  --screenshot
+expect 2 "option '--screenshot' needs a file name"                     --screenshot=
+expect 2 "option '--locked' doesn't allow an argument"                 --locked=yes --screenshot "$work/a.png"
+expect 2 "invalid screen size '800x600junk'"                           --screenshot "$work/a.png" --screen 800x600junk
+expect 2 "invalid screen size '800x'"                                  --screenshot "$work/a.png" --screen 800x
+expect 2 "invalid screen size '+800x600'"                              --screenshot "$work/a.png" --screen +800x600
+expect 2 "from 285x153 to 8192x8192"                                   --screenshot "$work/a.png" --screen 10x10
+# Refused before a byte of the 16384 x 16384 image is taken.
+expect 2 "invalid screen size '16384x16384'"                           --screenshot="$work/a.png" --screen=16384x16384
+expect 2 "option '--screen' goes with --screenshot"                    --screen 800x600
+expect 2 "option '--locked' goes with --screenshot"                    --locked
+expect 2 "option '--hover' goes with --screenshot"                     --hover
+expect 1 "cannot write '/nonexistent/dir/x.png': No such file or directory" --screenshot /nonexistent/dir/x.png
+expect 1 "cannot write '$work': Is a directory"                        --screenshot "$work"
+expect 1 "DISPLAY is not set"
+expect 1 "use --screenshot FILE"
+expect 0 ""                                                            --screenshot "$work/panel.png"
+expect 0 ""                                                            --screenshot="$work/locked.png" --locked --screen=800x600
 
-check "--version" "$(env -u DISPLAY "$kestavo" --version)" "kestavo $version"
+code=0
+out=$(DISPLAY=:65000 "$kestavo" 2>&1) || code=$?
+check "an unreachable display exits 1" "$code" 1
+check "and says which, and what to do instead" "$out" "kestavo: cannot open display ':65000'
+kestavo: to render the panel into a PNG file without a display, use --screenshot FILE"
 
-env -u DISPLAY "$kestavo" --bogus >"$work/out" 2>"$work/err"
-check "an unknown option exits 2" $? 2
-check "and says which" "$(head -n1 "$work/err")" "kestavo: unrecognized option '--bogus'"
+help=$("$kestavo" --help)
+for topic in "  Enter " "  Esc " "  F1 " "  Tab " "Emergency exit: hold the left and right mouse buttons" \
+    "Exit status:" "  0  " "  1  " "  2  "; do
+    check "--help tells of '$topic'" "$(grep -qF -- "$topic" <<<"$help" && echo yes)" yes
+done
 
-env -u DISPLAY "$kestavo" --screenshot >/dev/null 2>"$work/err"
-check "a missing argument exits 2" $? 2
+check "a screenshot is the panel's size" "$(identify -format '%wx%h' "$work/panel.png")" "285x153"
 
-env -u DISPLAY "$kestavo" --screen 10x10 --screenshot "$work/x.png" >/dev/null 2>&1
-check "a screen smaller than the panel exits 2" $? 2
+expect 2 "kestavo: invalid backend 'wayland2': give wayland or x11"    --backend wayland2
+for topic in "--backend=NAME" "against X programs only"; do
+    check "--help tells of '$topic'" "$(grep -qF -- "$topic" <<<"$help" && echo yes)" yes
+done
 
-env -u DISPLAY "$kestavo" --screenshot "$work/panel.png"
-check "a screenshot needs no display" $? 0
-check "and is the panel's size" "$(identify -format '%wx%h' "$work/panel.png")" "285x153"
+code=0
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$kestavo" --backend wayland 2>&1) || code=$?
+check "no compositor exits 1" "$code" 1
+check "and says so" "$(head -c 49 <<<"$out")" "kestavo: cannot connect to the Wayland compositor"
 
-env -u DISPLAY "$kestavo" --screenshot "$work/locked.png" --locked --screen 800x600
+code=0
+out=$(env -u DISPLAY WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" "$kestavo" 2>&1) || code=$?
+check "without a compositor it falls back to X11, which is not there either" "$code" 1
+check "and warns what X11 holds" "$(grep -c 'holds against X programs only' <<<"$out")" 1
 check "the locked view covers the screen" "$(identify -format '%wx%h' "$work/locked.png")" "800x600"
-
-env -u DISPLAY "$kestavo" --screenshot /nonexistent/dir/x.png 2>"$work/err"
-check "an unwritable file exits 1" $? 1
 
 ((failures == 0))

@@ -23,35 +23,92 @@ TEST_F(Routing, TheFrontMostVisibleControlGetsTheMouse) {
                                                      "move button 0 100,100"}));
 }
 
-TEST_F(Routing, AControlThatGotMouseDownKeepsTheMouseUntilRelease) {
+TEST_F(Routing, ImagesAndTheBarePanelGetTheMouseByPositionWhateverButtonsAreHeld) {
     display.moveTo(100, 100);
     display.press(forms::vbLeftButton);
-    display.moveTo(2900, 2900);
+    display.moveTo(2200, 1900);
+    display.press(forms::vbRightButton);
+    display.moveTo(2900, 100);
+    display.release(forms::vbLeftButton);
+    display.moveTo(100, 100);
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"move front 0 100,100", "down front 1", "move back 1 1450,1150",
+                                                     "down back 2", "move box", "move front 2 100,100"}));
+}
+
+TEST_F(Routing, APressedWindowedControlKeepsTheMouseUntilEveryButtonIsUp) {
+    display.moveTo(1300, 1300);
+    display.press(forms::vbLeftButton);
+    display.moveTo(100, 100);
     display.press(forms::vbRightButton);
     display.moveTo(-600, 50);
     display.release(forms::vbLeftButton);
     display.moveTo(2950, 2950);
     display.release(forms::vbRightButton);
-    display.moveTo(2950, 2950);
-    EXPECT_EQ(form.take(), (std::vector<std::string>{"move front 0 100,100", "down front 1", "move front 1 2900,2900",
-                                                     "down front 2", "move front 3 -600,50", "move front 2 2950,2950",
-                                                     "move box"}));
+    display.moveTo(100, 100);
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"move button 0 100,100", "down button 1", "move button 1 -1100,-1100",
+                                                     "down button 2", "move button 3 -1800,-1150",
+                                                     "move button 2 1750,1750", "move front 0 100,100"}));
+}
+
+TEST_F(Routing, AMoveWithNoButtonHeldEndsACaptureWhoseReleaseWasLost) {
+    display.moveTo(1300, 1300);
+    display.press(forms::vbLeftButton);
+    EXPECT_TRUE(form.button.pressed());
+    // The release never arrives; the next move says no button is held.
+    display.app().mouseMove(100, 100, 0, 0);
+    EXPECT_FALSE(form.button.pressed());
+    display.app().mouseMove(2200, 1900, 0, 0);
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"move button 0 100,100", "down button 1", "move front 0 100,100",
+                                                     "move back 0 1450,1150"}));
+    display.app().mouseMove(1300, 1300, 0, 0);
+    display.app().mouseUp(1300, 1300, forms::vbLeftButton, 0);
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"move button 0 100,100"})) << "a stray release clicks nothing";
 }
 
 TEST_F(Routing, ClickNeedsPressAndReleaseOfTheLeftButtonOnTheSameControl) {
-    display.clickAt(100, 100);
-    display.moveTo(100, 100);
-    display.press(forms::vbLeftButton);
-    display.moveTo(2900, 100);
-    display.release(forms::vbLeftButton);
-    display.moveTo(100, 100);
-    display.press(forms::vbRightButton);
-    display.release(forms::vbRightButton);
-    std::vector<std::string> clicks;
-    for (const std::string& line : form.take()) {
-        if (line.starts_with("click")) clicks.push_back(line);
-    }
-    EXPECT_THAT(clicks, ElementsAre("click front"));
+    auto clicksAfter = [&](auto&& gesture) {
+        gesture();
+        display.moveTo(2950, 2950);
+        std::vector<std::string> clicks;
+        for (const std::string& line : form.take()) {
+            if (line.starts_with("click")) clicks.push_back(line);
+        }
+        return clicks;
+    };
+    EXPECT_THAT(clicksAfter([&] { display.clickAt(100, 100); }), ElementsAre("click front"));
+    EXPECT_THAT(clicksAfter([&] { display.clickAt(1300, 1300); }), ElementsAre("click button"));
+    EXPECT_THAT(clicksAfter([&] {
+                    display.moveTo(100, 100);
+                    display.press(forms::vbLeftButton);
+                    display.moveTo(2900, 100);
+                    display.release(forms::vbLeftButton);
+                }),
+                ElementsAre())
+        << "pressed on an image, released on the bare panel";
+    EXPECT_THAT(clicksAfter([&] {
+                    display.moveTo(2900, 100);
+                    display.press(forms::vbLeftButton);
+                    display.moveTo(100, 100);
+                    display.release(forms::vbLeftButton);
+                }),
+                ElementsAre())
+        << "pressed on the bare panel, released on an image";
+    EXPECT_THAT(clicksAfter([&] {
+                    display.moveTo(1300, 1300);
+                    display.press(forms::vbLeftButton);
+                    display.moveTo(100, 100);
+                    display.release(forms::vbLeftButton);
+                }),
+                ElementsAre())
+        << "the button pressed, moved off and released";
+    EXPECT_FALSE(form.button.pressed());
+    EXPECT_THAT(clicksAfter([&] {
+                    display.moveTo(100, 100);
+                    display.press(forms::vbRightButton);
+                    display.release(forms::vbRightButton);
+                }),
+                ElementsAre())
+        << "the right button clicks nothing";
 }
 
 TEST_F(Routing, KeyPreviewShowsTheFormEveryKeyBeforeTheFocusedControl) {

@@ -79,5 +79,38 @@ TEST_F(Timers, ATickThatStopsAnotherTimerDueAtTheSameMomentStopsItsTick) {
     EXPECT_EQ(form.ticks, (std::vector<TimerForm::Tick>{{"fast", 100}}));
 }
 
+// A backend whose effects hold by themselves serves a timer under its floor
+// with its events and a slow heartbeat; the others keep their intervals.
+TEST_F(Timers, AFastTimerPacedByEventsTicksWithThemAndOnAHeartbeat) {
+    display.app().paceFastTimers(15, 1000);
+    form.fast.Enabled(true);
+    form.slow.Enabled(true);
+    display.advance(250);
+    display.app().serveFastTimers();  // a batch of events at 250 ms
+    display.advance(1300);
+    EXPECT_EQ(form.ticks,
+              (std::vector<TimerForm::Tick>{{"slow", 100}, {"slow", 200}, {"fast", 250}, {"slow", 300}, {"slow", 400},
+                                            {"slow", 500}, {"slow", 600}, {"slow", 700}, {"slow", 800}, {"slow", 900},
+                                            {"slow", 1000}, {"slow", 1100}, {"slow", 1200}, {"fast", 1250},
+                                            {"slow", 1300}, {"slow", 1400}, {"slow", 1500}}));
+}
+
+TEST_F(Timers, AFastTimerTicksAtTheFloorWhileItsPeriodIsTheFloor) {
+    display.app().paceFastTimers(15, 1000);
+    form.fast.Enabled(true);
+    display.advance(100);
+    display.app().paceFastTimers(15, 15);  // an effect does not hold yet
+    display.advance(50);
+    EXPECT_EQ(form.ticks, (std::vector<TimerForm::Tick>{{"fast", 115}, {"fast", 130}, {"fast", 145}}));
+}
+
+TEST_F(Timers, ServingFastTimersLeavesStoppedAndSlowOnesAlone) {
+    display.app().paceFastTimers(15, 1000);
+    form.slow.Enabled(true);
+    display.advance(50);
+    display.app().serveFastTimers();
+    EXPECT_TRUE(form.ticks.empty());
+}
+
 }  // namespace
 }  // namespace kestavo::testing

@@ -3,15 +3,17 @@
 #include <string>
 
 #include "tests/panel_fixture.h"
+#include "tests/test_names.h"
 
 namespace kestavo::testing {
 namespace {
 
 struct Attempt {
-    const char* what;
+    const char* name;
     std::string saved;
     std::string typed;
     bool opens;
+    friend void PrintTo(const Attempt& a, std::ostream* os) { *os << a.name; }
 };
 
 class PasswordComparison : public ::testing::TestWithParam<Attempt> {};
@@ -22,7 +24,7 @@ TEST_P(PasswordComparison, IsExactCharacterForCharacter) {
     panel.lockWith(a.saved);
     ASSERT_TRUE(panel.locked());
     panel.typeAndPressEnter(a.typed);
-    EXPECT_EQ(!panel.locked(), a.opens) << a.what;
+    EXPECT_EQ(!panel.locked(), a.opens) << a.name;
     if (!a.opens) {
         EXPECT_EQ(panel.form.Text1.Text(), a.typed) << "a wrong text stays in the box";
         EXPECT_EQ(panel.form.Label2.Caption(), "密码错误!!");
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Attempt{"non-ASCII", "密码ü✓", "密码ü✓", true},
                       Attempt{"non-ASCII, one character off", "密码ü✓", "密码u✓", false},
                       Attempt{"10,000 characters", kLong, kLong, true},
-                      Attempt{"10,000 characters, last off", kLong, kLong.substr(0, 9999) + "K", false}));
+                      Attempt{"10,000 characters, last off", kLong, kLong.substr(0, 9999) + "K", false}),
+    caseName<Attempt>);
 
 TEST(PasswordAttempts, UnlimitedAttemptsThenTheCorrectedTextOpens) {
     Panel panel;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/panel_fixture.h"
+#include "tests/test_names.h"
 
 namespace kestavo::testing {
 namespace {
@@ -113,10 +114,12 @@ TEST(LockSequence, LockedWindowCoversTheScreenWithThePanelInPlace) {
 }
 
 struct ClipCase {
+    const char* name;
     float left, top;                  // the window's place before the lock, twips
     float screenWidth, screenHeight;  // twips
     ClipRect locked;
     ClipRect released;
+    friend void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ClipRectTable : public ::testing::TestWithParam<ClipCase> {};
@@ -135,15 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
     Twips, ClipRectTable,
     ::testing::Values(
         // 22.5 px rounds to 22, 23.5 to 24; right and bottom are summed before dividing.
-        ClipCase{337.5f, 352.5f, 28800, 16200, {22, 24, 308, 176}, {0, 0, 1920, 1080}},
-        ClipCase{352.5f, 337.5f, 28800, 16200, {24, 22, 308, 176}, {0, 0, 1920, 1080}},
-        ClipCase{0, 0, 28800, 16200, {0, 0, 285, 153}, {0, 0, 1920, 1080}},
-        ClipCase{7.4f, 7.6f, 28800, 16200, {0, 1, 285, 154}, {0, 0, 1920, 1080}},
+        ClipCase{"left 22.5 top 23.5 pixels", 337.5f, 352.5f, 28800, 16200, {22, 24, 308, 176}, {0, 0, 1920, 1080}},
+        ClipCase{"left 23.5 top 22.5 pixels", 352.5f, 337.5f, 28800, 16200, {24, 22, 308, 176}, {0, 0, 1920, 1080}},
+        ClipCase{"at the origin", 0, 0, 28800, 16200, {0, 0, 285, 153}, {0, 0, 1920, 1080}},
+        ClipCase{"just under and over half a pixel", 7.4f, 7.6f, 28800, 16200, {0, 1, 285, 154}, {0, 0, 1920, 1080}},
         // A screen that is no whole number of pixels: 1919.5 and 1080.5 round to even.
-        ClipCase{0, 0, 28792.5f, 16207.5f, {0, 0, 285, 153}, {0, 0, 1920, 1080}},
-        ClipCase{0, 0, 19207.5f, 12007.5f, {0, 0, 285, 153}, {0, 0, 1280, 800}},
+        ClipCase{"screen of 1919.5 by 1080.5 pixels", 0, 0, 28792.5f, 16207.5f, {0, 0, 285, 153}, {0, 0, 1920, 1080}},
+        ClipCase{"screen of 1280.5 by 800.5 pixels", 0, 0, 19207.5f, 12007.5f, {0, 0, 285, 153}, {0, 0, 1280, 800}},
         // Partly off the screen after a drag: nothing bounds it.
-        ClipCase{-1500, -750, 28800, 16200, {-100, -50, 185, 103}, {0, 0, 1920, 1080}}));
+        ClipCase{"partly off the screen", -1500, -750, 28800, 16200, {-100, -50, 185, 103}, {0, 0, 1920, 1080}}),
+    caseName<ClipCase>);
 
 TEST(LockSequence, SecondLockReplacesThePassword) {
     Panel panel;
@@ -157,6 +161,20 @@ TEST(LockSequence, SecondLockReplacesThePassword) {
     EXPECT_FALSE(panel.locked());
 }
 
+TEST(LockSequence, TheButtonPressedAndReleasedElsewhereDoesNotLock) {
+    Panel panel;
+    panel.display.type("pw");
+    panel.display.moveTo(1500, 1500);  // on Command1
+    panel.display.press(forms::vbLeftButton);
+    EXPECT_TRUE(panel.form.Command1.pressed());
+    panel.display.moveTo(3900, 1900);  // the bare body
+    panel.display.release(forms::vbLeftButton);
+    EXPECT_FALSE(panel.locked());
+    EXPECT_FALSE(panel.form.Command1.pressed());
+    panel.display.clickAt(1500, 1500);
+    EXPECT_TRUE(panel.locked()) << "a click on the button locks";
+}
+
 TEST(LockSequence, CommandCaptionAloneChoosesTheMode) {
     Panel panel;
     // Enter clicks Command1 whichever control has the focus.
@@ -167,6 +185,35 @@ TEST(LockSequence, CommandCaptionAloneChoosesTheMode) {
     EXPECT_TRUE(panel.locked()) << "an empty password locks too";
     panel.display.pressKey(forms::vbKeyReturn);
     EXPECT_FALSE(panel.locked()) << "and an empty text opens it";
+}
+
+// The primary screen changes size while locked: the window covers the new
+// screen with the panel in place, and the release and the unlock use it.
+TEST(LockSequence, AScreenChangeWhileLockedSpreadsTheLockOverTheNewScreen) {
+    Panel panel(1024 * 15.0f, 768 * 15.0f);
+    float left = panel.form.Left();
+    float top = panel.form.Top();
+    panel.lockWith("secret");
+    panel.display.app().screenChanged(forms::ScreenObject(1280 * 15.0f, 1024 * 15.0f));
+    EXPECT_EQ(panel.form.Width(), 1280 * 15.0f);
+    EXPECT_EQ(panel.form.Height(), 1024 * 15.0f);
+    EXPECT_EQ(panel.form.Picture1.Left(), left);
+    panel.desktop.clear();
+    panel.typeAndPressEnter("secret");
+    ASSERT_FALSE(panel.locked());
+    EXPECT_EQ(panel.form.Left(), left);
+    EXPECT_EQ(panel.form.Top(), top);
+    EXPECT_EQ(panel.form.Width(), 4275);
+    expectClip(panel.desktop.calls().at(0), ClipRect{0, 0, 1280, 1024});
+}
+
+TEST(LockSequence, AScreenChangeWhileUnlockedLeavesThePanelWhereItIs) {
+    Panel panel(1024 * 15.0f, 768 * 15.0f);
+    float left = panel.form.Left();
+    panel.display.app().screenChanged(forms::ScreenObject(800 * 15.0f, 600 * 15.0f));
+    EXPECT_EQ(panel.form.Left(), left);
+    EXPECT_EQ(panel.form.Width(), 4275);
+    EXPECT_EQ(panel.form.Screen.Width(), 800 * 15.0f);
 }
 
 }  // namespace

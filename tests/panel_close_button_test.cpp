@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/panel_fixture.h"
+#include "tests/test_names.h"
 
 namespace kestavo::testing {
 namespace {
@@ -26,9 +27,10 @@ TEST(CloseButton, HoverTakesItempsVeryPictureAndItsSize) {
 }
 
 struct HoverCase {
-    const char* where;
+    const char* name;
     float x, y;
     bool stillShown;
+    friend void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HoverOff : public ::testing::TestWithParam<HoverCase> {};
@@ -38,7 +40,7 @@ TEST_P(HoverOff, OnlyTheBandsAroundTheButtonAndTheRightEdgeTurnItOff) {
     HoverPanel panel;
     ASSERT_TRUE(panel.hoverShown());
     panel.display.moveTo(c.x, c.y);
-    EXPECT_EQ(panel.hoverShown(), c.stillShown) << c.where;
+    EXPECT_EQ(panel.hoverShown(), c.stillShown) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HoverCase{"the password box", 1500, 800, true},
                       HoverCase{"the keys icon", 3300, 1300, true},
                       HoverCase{"the bottom edge", 2000, 2200, true},
-                      HoverCase{"the left edge", 50, 1000, true}));
+                      HoverCase{"the left edge", 50, 1000, true}),
+    caseName<HoverCase>);
 
 TEST(CloseButton, TheWindowsOwnSurfaceTurnsTheHoverOffWhileLocked) {
     HoverPanel panel;
@@ -85,37 +88,43 @@ TEST(CloseButton, ShowsItsTipAfterTheHoverDelay) {
     EXPECT_EQ(panel.display.app().tooltip().text(), "退出");
 }
 
-class ExitChord : public ::testing::TestWithParam<std::int16_t> {};
+// Buttons held from elsewhere, as a user sweeping across the strip does.
+struct HeldCase {
+    const char* name;
+    float pressX, pressY;
+    std::int16_t buttons;
+    friend void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+};
 
-// Presses every button of `mask` over the keys icon, then moves over it.
-void holdOverKeysIcon(Panel& panel, std::int16_t mask) {
-    float x = panel.form.Picture1.Left() + 3300;
-    float y = panel.form.Picture1.Top() + 1400;
-    panel.display.moveTo(x, y);
+class HoverWithButtonsHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HoverWithButtonsHeld, GoesOnOverTheButtonAndOffOverTheBands) {
+    const HeldCase& c = GetParam();
+    Panel panel;
+    panel.display.moveTo(c.pressX, c.pressY);
     for (std::int16_t button : {forms::vbLeftButton, forms::vbRightButton, forms::vbMiddleButton}) {
-        if (mask & button) panel.display.press(button);
+        if (c.buttons & button) panel.display.press(button);
     }
-    panel.display.moveTo(x + 15, y);
+    auto shown = [&] { return panel.form.Image10.Picture() == panel.form.Itemp.Picture(); };
+    panel.display.moveTo(kOnCloseButtonX, kOnCloseButtonY);
+    EXPECT_TRUE(shown()) << "over the close button";
+    panel.display.moveTo(4200, 1000);
+    EXPECT_FALSE(shown()) << "over the right edge Image9";
+    panel.display.moveTo(kOnCloseButtonX, kOnCloseButtonY);
+    EXPECT_TRUE(shown()) << "over the close button again";
+    panel.display.moveTo(4250, 200);
+    EXPECT_FALSE(shown()) << "over the band right of the button";
+    EXPECT_FALSE(panel.display.ended());
 }
 
-TEST_P(ExitChord, OnlyLeftAndRightTogetherEndTheProgram) {
-    for (bool locked : {false, true}) {
-        Panel panel;
-        if (locked) panel.lockWith("pw");
-        panel.desktop.clear();
-        holdOverKeysIcon(panel, GetParam());
-        bool chord = GetParam() == (forms::vbLeftButton | forms::vbRightButton);
-        EXPECT_EQ(panel.display.ended(), chord) << "mask " << GetParam() << (locked ? " locked" : " unlocked");
-        if (!chord) continue;
-        EXPECT_FALSE(panel.locked());
-        EXPECT_FALSE(panel.desktop.screenSaverRunning());
-        ASSERT_NE(panel.desktop.currentClip(), nullptr);
-        EXPECT_EQ(*panel.desktop.currentClip(), (ClipRect{0, 0, 1920, 1080}));
-        EXPECT_EQ(panel.form.Command1.Caption(), "加锁");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Masks, ExitChord, ::testing::Range<std::int16_t>(0, 8));
+INSTANTIATE_TEST_SUITE_P(Presses, HoverWithButtonsHeld,
+                         ::testing::Values(HeldCase{"left on the bare body", 3900, 600, forms::vbLeftButton},
+                                           HeldCase{"right on the bare body", 3900, 600, forms::vbRightButton},
+                                           HeldCase{"left and right on the bare body", 3900, 600,
+                                                    forms::vbLeftButton | forms::vbRightButton},
+                                           HeldCase{"middle on the title strip", 3000, 200, forms::vbMiddleButton},
+                                           HeldCase{"right on the title strip", 3000, 200, forms::vbRightButton}),
+                         caseName<HeldCase>);
 
 }  // namespace
 }  // namespace kestavo::testing

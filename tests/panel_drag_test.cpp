@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/panel_fixture.h"
+#include "tests/test_names.h"
 
 namespace kestavo::testing {
 namespace {
@@ -13,12 +14,13 @@ constexpr float kStartLeft = 12262.5f;
 constexpr float kStartTop = 6952.5f;
 
 struct DragCase {
-    const char* what;
+    const char* name;
     float pressX, pressY;  // on I_M, twips
     float moveX, moveY;
     float anchorX;
     std::int32_t anchorY;
     float left, top;
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DragArithmetic : public ::testing::TestWithParam<DragCase> {};
@@ -28,11 +30,11 @@ TEST_P(DragArithmetic, MovesTheWindowByThePointersOffsetFromTheAnchor) {
     Panel panel;
     panel.display.moveTo(c.pressX, c.pressY);
     panel.display.press(vbLeftButton);
-    EXPECT_EQ(panel.form.lockState().dragAnchorX, c.anchorX) << c.what;
-    EXPECT_EQ(panel.form.lockState().dragAnchorY, c.anchorY) << c.what;
+    EXPECT_EQ(panel.form.lockState().dragAnchorX, c.anchorX) << c.name;
+    EXPECT_EQ(panel.form.lockState().dragAnchorY, c.anchorY) << c.name;
     panel.display.moveTo(c.moveX, c.moveY);
-    EXPECT_EQ(panel.form.Left(), c.left) << c.what;
-    EXPECT_EQ(panel.form.Top(), c.top) << c.what;
+    EXPECT_EQ(panel.form.Left(), c.left) << c.name;
+    EXPECT_EQ(panel.form.Top(), c.top) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,8 +44,41 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"Y anchor 52.5 rounds to 52", 100.5f, 52.5f, 100.5f, 52.5f, 100.5f, 52, kStartLeft, kStartTop + 0.5f},
         DragCase{"Y anchor 53.5 rounds to 54", 10, 53.5f, 10, 53.5f, 10, 54, kStartLeft, kStartTop - 0.5f},
         DragCase{"fractional X stays single precision", 0.1f, 0, 0.3f, 0, 0.1f, 0, 12262.7001953125f, kStartTop},
-        DragCase{"leftwards and up, past the screen's edge", 3000, 300, -20000, -9000, 3000, 300,
-                 kStartLeft - 23000, kStartTop - 9300}));
+        DragCase{"leftwards and up", 3000, 300, 10, 10, 3000, 300, kStartLeft - 2990, kStartTop - 290}),
+    caseName<DragCase>);
+
+// A real drag: the pointer moves on the screen in small steps, and the
+// window follows each, so the pressed point stays under the pointer.
+TEST(Drag, CarriesTheWindowAlongByThePointersOffsetPastTheScreensEdge) {
+    Panel panel;
+    panel.display.moveTo(3000, 300);
+    panel.display.press(vbLeftButton);
+    double x = kStartLeft + 3000;
+    double y = kStartTop + 300;
+    for (int step = 0; step < 60; ++step) {
+        x -= 225;
+        y -= 150;
+        panel.display.moveOnScreen(x, y);
+    }
+    EXPECT_EQ(panel.form.Left(), kStartLeft - 13500);
+    EXPECT_EQ(panel.form.Top(), kStartTop - 9000);
+    panel.display.release(vbLeftButton);
+}
+
+// There is no drag state: the window follows only while the pointer is
+// over the title strip, whatever happened before.
+TEST(Drag, FollowsThePointerOnlyWhileItIsOverTheTitleStrip) {
+    Panel panel;
+    panel.display.moveTo(3000, 300);
+    panel.display.press(vbLeftButton);
+    panel.display.moveTo(3900, 900);  // one jump off the strip, onto the bare body
+    panel.display.moveTo(2000, 1900);
+    EXPECT_EQ(panel.form.Left(), kStartLeft);
+    EXPECT_EQ(panel.form.Top(), kStartTop);
+    panel.display.moveTo(2985, 285);  // back on the strip, the old anchor moves it
+    EXPECT_EQ(panel.form.Left(), kStartLeft - 15);
+    EXPECT_EQ(panel.form.Top(), kStartTop - 15);
+}
 
 TEST(Drag, WritesLeftBeforeTop) {
     Panel panel;
@@ -63,7 +98,7 @@ TEST(Drag, OnlyTheLeftButtonAloneDrags) {
     panel.display.moveTo(100, 100);
     panel.display.press(vbLeftButton);
     panel.display.press(vbRightButton);
-    panel.display.moveTo(400, 400);
+    panel.display.moveTo(400, 300);
     EXPECT_EQ(panel.form.Left(), kStartLeft) << "left and right together do not drag";
     panel.display.release(vbLeftButton);
     panel.display.release(vbRightButton);
@@ -85,7 +120,7 @@ TEST(Drag, NothingMovesWhileLockedThoughThePressRecordsTheAnchor) {
     panel.display.press(vbLeftButton);
     EXPECT_EQ(panel.form.lockState().dragAnchorX, 200);
     EXPECT_EQ(panel.form.lockState().dragAnchorY, 100);
-    panel.display.moveTo(x + 600, y + 600);
+    panel.display.moveTo(x + 600, y + 200);  // still on I_M
     EXPECT_EQ(panel.form.Left(), 0);
     EXPECT_EQ(panel.form.Top(), 0);
     panel.display.release(vbLeftButton);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/panel_fixture.h"
+#include "tests/test_names.h"
 
 namespace kestavo::testing {
 namespace {
@@ -9,22 +10,30 @@ using forms::vbAltMask;
 using forms::vbCtrlMask;
 using forms::vbShiftMask;
 
-class EscapeKey : public ::testing::TestWithParam<std::int16_t> {};
+struct Modifiers {
+    const char* name;
+    std::int16_t shift;
+    friend void PrintTo(const Modifiers& c, std::ostream* os) { *os << c.name; }
+};
+
+class EscapeKey : public ::testing::TestWithParam<Modifiers> {};
 
 TEST_P(EscapeKey, ClosesOnlyWhileUnlockedWhateverTheModifiers) {
     Panel panel;
     panel.lockWith("pw");
-    panel.display.pressKey(forms::vbKeyEscape, GetParam());
+    panel.display.pressKey(forms::vbKeyEscape, GetParam().shift);
     EXPECT_FALSE(panel.display.ended());
     panel.typeAndPressEnter("pw");
-    panel.display.pressKey(forms::vbKeyEscape, GetParam());
+    panel.display.pressKey(forms::vbKeyEscape, GetParam().shift);
     EXPECT_TRUE(panel.display.ended());
     EXPECT_EQ(panel.display.app().exitStatus(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modifiers, EscapeKey,
-                         ::testing::Values(0, vbShiftMask, vbCtrlMask, vbAltMask,
-                                           vbShiftMask | vbCtrlMask | vbAltMask));
+                         ::testing::Values(Modifiers{"alone", 0}, Modifiers{"with Shift", vbShiftMask},
+                                           Modifiers{"with Ctrl", vbCtrlMask}, Modifiers{"with Alt", vbAltMask},
+                                           Modifiers{"with Shift Ctrl and Alt", vbShiftMask | vbCtrlMask | vbAltMask}),
+                         caseName<Modifiers>);
 
 TEST(AboutBox, F1ShowsTheThreeLinesInBothStates) {
     Panel panel;

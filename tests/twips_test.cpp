@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "core/twips.h"
+#include "tests/test_names.h"
 
 namespace kestavo {
 namespace {
 
 struct Conversion {
+    const char* name;
     float twips;
     std::int32_t pixels;
+    friend void PrintTo(const Conversion& c, std::ostream* os) { *os << c.name; }
 };
 
 class TwipsToPixels : public ::testing::TestWithParam<Conversion> {};
@@ -17,10 +20,17 @@ TEST_P(TwipsToPixels, RoundsToNearestWithHalvesToEven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels,
-                         ::testing::Values(Conversion{0, 0}, Conversion{15, 1}, Conversion{7.5f, 0},
-                                           Conversion{22.5f, 2}, Conversion{337.5f, 22}, Conversion{352.5f, 24},
-                                           Conversion{4000, 267}, Conversion{1915, 128}, Conversion{-22.5f, -2},
-                                           Conversion{-37.5f, -2}, Conversion{7.6f, 1}));
+                         ::testing::Values(Conversion{"zero", 0, 0}, Conversion{"one pixel", 15, 1},
+                                           Conversion{"half a pixel to even 0", 7.5f, 0},
+                                           Conversion{"1.5 pixels to even 2", 22.5f, 2},
+                                           Conversion{"22.5 pixels to even 22", 337.5f, 22},
+                                           Conversion{"23.5 pixels to even 24", 352.5f, 24},
+                                           Conversion{"266.67 pixels to 267", 4000, 267},
+                                           Conversion{"127.67 pixels to 128", 1915, 128},
+                                           Conversion{"minus 1.5 pixels to even minus 2", -22.5f, -2},
+                                           Conversion{"minus 2.5 pixels to even minus 2", -37.5f, -2},
+                                           Conversion{"just over half a pixel to 1", 7.6f, 1}),
+                         testing::caseName<Conversion>);
 
 TEST(EdgeToPixels, SumsTheTwipsBeforeDividingOnce) {
     // 4000 + 225: 281.67 px, but 266.67 and 15 rounded apart would give 282.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/forms/picture_stretch.h"
+
 namespace kestavo::cairo_backend {
 
 namespace {
@@ -118,27 +120,25 @@ void CairoPainter::line(int x1, int y1, int x2, int y2, forms::Color color) {
     cairo_fill(cr_);
 }
 
+// A stretched picture is resized by the runtime's rule first, then drawn
+// pixel for pixel like any other.
 void CairoPainter::drawPicture(const forms::Picture& picture, const forms::PixelRect& dest) {
     if (picture.empty() || dest.empty() ||
         picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) {
         return;
     }
-    std::unique_ptr<cairo_surface_t, SurfaceDestroy> source{pictureSurface(picture)};
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source.get());
-    // Nearest keeps a natural-size picture exact and a stretched skin piece,
-    // uniform along its stretch, free of blurred edges.
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, static_cast<double>(picture.width) / dest.width,
-                            static_cast<double>(picture.height) / dest.height);
-    cairo_matrix_translate(&matrix, -dest.x, -dest.y);
-    cairo_pattern_set_matrix(pattern, &matrix);
-
-    cairo_set_source(cr_, pattern);
+    forms::Picture stretched;
+    const forms::Picture* shown = &picture;
+    if (dest.width != picture.width || dest.height != picture.height) {
+        stretched = forms::stretchPicture(picture, dest.width, dest.height);
+        shown = &stretched;
+    }
+    std::unique_ptr<cairo_surface_t, SurfaceDestroy> source{pictureSurface(*shown)};
+    cairo_set_source_surface(cr_, source.get(), dest.x, dest.y);
     cairo_rectangle(cr_, dest.x, dest.y, dest.width, dest.height);
     cairo_fill(cr_);
-    cairo_pattern_destroy(pattern);
+    // The source keeps the copy alive; let it go now, not at the next draw.
+    cairo_set_source_rgb(cr_, 0, 0, 0);
 }
 
 PangoContext* CairoPainter::syncedContext() {

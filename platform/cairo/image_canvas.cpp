@@ -1,6 +1,8 @@
 #include "platform/cairo/image_canvas.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -37,12 +39,34 @@ ImageCanvas::~ImageCanvas() {
     cairo_surface_destroy(surface_);
 }
 
+namespace {
+
+// Where a PNG goes, and the first error that writing it met.
+struct PngFile {
+    std::FILE* file;
+    int error = 0;
+};
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<PngFile*>(closure);
+    if (std::fwrite(data, 1, length, out->file) == length) return CAIRO_STATUS_SUCCESS;
+    out->error = errno;
+    return CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+// The file is opened here rather than by cairo, so a failure can name its
+// cause (no such directory, a full disk) as the system reports it.
 void ImageCanvas::savePng(const std::string& path) const {
     cairo_surface_flush(surface_);
-    const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
+    PngFile out{std::fopen(path.c_str(), "wb")};
+    if (out.file == nullptr) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface_, writeToFile, &out);
+    if (std::fclose(out.file) != 0 && out.error == 0) out.error = errno;
+    if (out.error != 0) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(out.error));
     if (status != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error("cannot write PNG '" + path +
-                                 "': " + cairo_status_to_string(status));
+        throw std::runtime_error("cannot write '" + path + "': " + cairo_status_to_string(status));
     }
 }
 

@@ -31,7 +31,7 @@ public:
     CairoPainter& painter() { return *painter_; }
     cairo_surface_t* surface() const { return surface_; }
 
-    // Throws std::runtime_error naming the path and cairo's reason.
+    // Throws std::runtime_error naming the path and the cause.
     void savePng(const std::string& path) const;
 
     // The colour at (x, y) as &H00BBGGRR; with alpha that is the pixel over

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/twips.h"
@@ -85,18 +86,25 @@ Control* Application::controlAt(float x, float y, float& localX, float& localY) 
     return hit;
 }
 
+// Images, labels and the bare panel have no window of their own: every
+// mouse event goes to the front-most visible control under the pointer,
+// whatever buttons are held. A windowed control that is pressed holds the
+// mouse, as a real child window does, until every button is up.
 void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t shift) {
     if (ended_ || modal() || form_ == nullptr) return;
     buttonsHeld_ = buttons;
+    // A release lost meanwhile (under a message box, say) ends the capture
+    // and the press here, so no control keeps the mouse once every button
+    // is up, and no later release makes a Click of it.
+    if (buttons == 0) {
+        releaseCapture();
+        leftPressedOn_ = nullptr;
+    }
     float localX = x;
     float localY = y;
     Control* under = controlAt(x, y, localX, localY);
     tooltip_.pointerOver(buttons == 0 ? under : nullptr, twipsToPixels(x), twipsToPixels(y), now());
-    Control* target = under;
-    if (capture_ != nullptr) {
-        target = capture_;
-        toLocal(*target, x, y, localX, localY);
-    }
+    Control* target = routed(under, x, y, localX, localY);
     deliver([&] {
         if (target != nullptr) {
             if (target->onMouseMove) target->onMouseMove(buttons, shift, localX, localY);
@@ -108,20 +116,14 @@ void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t
 
 void Application::mouseDown(float x, float y, std::int16_t button, std::int16_t shift) {
     if (ended_ || modal() || form_ == nullptr) return;
-    bool firstButton = buttonsHeld_ == 0;
     buttonsHeld_ = static_cast<std::int16_t>(buttonsHeld_ | button);
     tooltip_.hide();
     float localX = x;
     float localY = y;
-    Control* target = controlAt(x, y, localX, localY);
-    if (!firstButton && capture_ != nullptr) {
-        target = capture_;
-        toLocal(*target, x, y, localX, localY);
-    }
-    if (firstButton) {
-        capture_ = target;
-        if (target != nullptr) pressOn(*target, button);
-    }
+    Control* target = routed(controlAt(x, y, localX, localY), x, y, localX, localY);
+    if (target != nullptr && target->windowed()) capture_ = target;
+    if (button == vbLeftButton) leftPressedOn_ = target;
+    if (target != nullptr) pressOn(*target, button);
     deliver([&] {
         if (target != nullptr) {
             if (target->onMouseDown) target->onMouseDown(button, shift, localX, localY);
@@ -141,26 +143,42 @@ void Application::pressOn(Control& control, std::int16_t button) {
     }
 }
 
+// A Click needs the left button pressed and released on the same control,
+// with the pointer over it at the release.
 void Application::mouseUp(float x, float y, std::int16_t button, std::int16_t shift) {
     if (ended_ || modal() || form_ == nullptr) return;
     buttonsHeld_ = static_cast<std::int16_t>(buttonsHeld_ & ~button);
-    Control* target = capture_;
-    if (buttonsHeld_ == 0) capture_ = nullptr;
-    if (target == nullptr) return;
     float localX = x;
     float localY = y;
-    toLocal(*target, x, y, localX, localY);
-    bool inside = localX >= 0 && localY >= 0 && localX < target->Width() && localY < target->Height();
-    auto* command = dynamic_cast<CommandButton*>(target);
-    if (command && button == vbLeftButton) command->pressed(false);
+    Control* under = controlAt(x, y, localX, localY);
+    Control* target = routed(under, x, y, localX, localY);
+    Control* pressedOn = button == vbLeftButton ? std::exchange(leftPressedOn_, nullptr) : nullptr;
+    if (auto* command = dynamic_cast<CommandButton*>(target); command && button == vbLeftButton) {
+        command->pressed(false);
+    }
+    if (buttonsHeld_ == 0) releaseCapture();
+    if (target == nullptr) return;
     deliver([&] {
         if (target->onMouseUp) target->onMouseUp(button, shift, localX, localY);
     });
-    if (button == vbLeftButton && inside) {
+    if (pressedOn == target && under == target) {
         deliver([&] {
             if (target->onClick) target->onClick();
         });
     }
+}
+
+// The control that holds the mouse, or else the one under the pointer,
+// with the position made relative to it.
+Control* Application::routed(Control* under, float x, float y, float& localX, float& localY) const {
+    if (capture_ == nullptr) return under;
+    toLocal(*capture_, x, y, localX, localY);
+    return capture_;
+}
+
+void Application::releaseCapture() {
+    if (auto* command = dynamic_cast<CommandButton*>(capture_)) command->pressed(false);
+    capture_ = nullptr;
 }
 
 void Application::keyDown(std::int16_t keyCode, std::int16_t shift) {
@@ -266,7 +284,7 @@ void Application::serveTimers() {
             }
         }
         if (next == nullptr || ended_) break;
-        next->schedule(current);
+        next->setDue(current + periodOf(*next));
         deliver([&] {
             if (next->onTimer) next->onTimer();
         });
@@ -275,7 +293,44 @@ void Application::serveTimers() {
 }
 
 void Application::timerChanged(Timer& timer) {
-    if (timer.scheduled()) timer.schedule(now());
+    if (timer.scheduled()) timer.setDue(now() + periodOf(timer));
+}
+
+bool Application::fast(const Timer& timer) const { return timer.Interval() < fastFloorMs_; }
+
+std::int64_t Application::periodOf(const Timer& timer) const {
+    if (fast(timer)) return fastPeriodMs_;
+    return std::max(timer.Interval(), kShortestTimerInterval);
+}
+
+void Application::paceFastTimers(std::int64_t floorMs, std::int64_t periodMs) {
+    if (floorMs == fastFloorMs_ && periodMs == fastPeriodMs_) return;
+    fastFloorMs_ = floorMs;
+    fastPeriodMs_ = periodMs;
+    if (form_ == nullptr) return;
+    for (Timer* timer : form_->timers()) {
+        if (timer->scheduled() && fast(*timer)) timer->setDue(now() + fastPeriodMs_);
+    }
+}
+
+void Application::serveFastTimers() {
+    if (ended_ || form_ == nullptr) return;
+    std::int64_t current = now();
+    bool any = false;
+    for (Timer* timer : form_->timers()) {
+        if (timer->scheduled() && fast(*timer)) {
+            timer->setDue(current);
+            any = true;
+        }
+    }
+    if (any) serveTimers();
+}
+
+void Application::screenChanged(ScreenObject screen) {
+    bool covered = form_ != nullptr && form_->Left() == 0 && form_->Top() == 0 &&
+                   form_->Width() == screen_.Width() && form_->Height() == screen_.Height();
+    screen_ = screen;
+    if (covered) form_->Move(0, 0, screen.Width(), screen.Height());
 }
 
 void Application::invalidate(const PixelRect& windowRect) const {

@@ -70,6 +70,21 @@ public:
     // Serves every timer that is due now, each once, earliest first.
     void serveTimers();
 
+    // A backend whose effects hold by themselves, and whose events tell it
+    // when one is lost, serves the timers that ask for less than `floorMs`
+    // after each batch of its events (serveFastTimers) and by the clock only
+    // every `periodMs`: kHeartbeatMs while its effects hold, the floor while
+    // one does not. Other timers keep their intervals. Off by default.
+    static constexpr std::int64_t kDisplayFloorMs = 15;
+    static constexpr std::int64_t kHeartbeatMs = 1000;
+    void paceFastTimers(std::int64_t floorMs, std::int64_t periodMs);
+    // Serves every running timer under the floor now, with any other due.
+    void serveFastTimers();
+
+    // The primary screen changed size: a form that covered the old one is
+    // spread over the new one.
+    void screenChanged(ScreenObject screen);
+
     void paint(Painter& painter, const PixelRect& dirty) const;
 
     // Runtime operations for the form.
@@ -103,6 +118,10 @@ private:
     Control* controlAt(float x, float y, float& localX, float& localY) const;
     void handlerFailed(const char* what);
     void pressOn(Control& control, std::int16_t button);
+    Control* routed(Control* under, float x, float y, float& localX, float& localY) const;
+    void releaseCapture();
+    bool fast(const Timer& timer) const;
+    std::int64_t periodOf(const Timer& timer) const;
 
     Clock& clock_;
     TextMeasurer& measurer_;
@@ -115,8 +134,12 @@ private:
     int modalDepth_ = 0;
     bool closingAfterError_ = false;
     std::int16_t buttonsHeld_ = 0;
+    // The windowed control that holds the mouse while buttons are down.
     Control* capture_ = nullptr;
+    Control* leftPressedOn_ = nullptr;
     Tooltip tooltip_;
+    std::int64_t fastFloorMs_ = 0;
+    std::int64_t fastPeriodMs_ = 0;
 };
 
 }  // namespace kestavo::forms

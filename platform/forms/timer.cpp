@@ -18,6 +18,4 @@ void Timer::Enabled(bool value) {
     if (app_ != nullptr) app_->timerChanged(*this);
 }
 
-void Timer::schedule(std::int64_t now) { due_ = now + std::max(interval_, kShortestTimerInterval); }
-
 }  // namespace kestavo::forms

@@ -32,7 +32,7 @@ public:
     // The runtime's bookkeeping: when the next tick is due, if scheduled.
     bool scheduled() const { return enabled_ && interval_ > 0 && app_ != nullptr; }
     std::int64_t due() const { return due_; }
-    void schedule(std::int64_t now);
+    void setDue(std::int64_t due) { due_ = due; }
 
 private:
     std::string name_;

@@ -57,20 +57,27 @@ void HeadlessApp::advance(std::int64_t ms) {
     clock_.set(target);
 }
 
-void HeadlessApp::moveTo(float x, float y) {
-    x_ = x;
-    y_ = y;
-    app_.mouseMove(x, y, buttons_, 0);
+float HeadlessApp::windowX() const { return static_cast<float>(screenX_ - formLeft()); }
+float HeadlessApp::windowY() const { return static_cast<float>(screenY_ - formTop()); }
+double HeadlessApp::formLeft() const { return app_.form() != nullptr ? app_.form()->Left() : 0.0; }
+double HeadlessApp::formTop() const { return app_.form() != nullptr ? app_.form()->Top() : 0.0; }
+
+void HeadlessApp::moveTo(float x, float y) { moveOnScreen(formLeft() + x, formTop() + y); }
+
+void HeadlessApp::moveOnScreen(double screenX, double screenY) {
+    screenX_ = screenX;
+    screenY_ = screenY;
+    app_.mouseMove(windowX(), windowY(), buttons_, 0);
 }
 
 void HeadlessApp::press(std::int16_t button) {
     buttons_ = static_cast<std::int16_t>(buttons_ | button);
-    app_.mouseDown(x_, y_, button, 0);
+    app_.mouseDown(windowX(), windowY(), button, 0);
 }
 
 void HeadlessApp::release(std::int16_t button) {
     buttons_ = static_cast<std::int16_t>(buttons_ & ~button);
-    app_.mouseUp(x_, y_, button, 0);
+    app_.mouseUp(windowX(), windowY(), button, 0);
 }
 
 void HeadlessApp::clickAt(float x, float y) {

@@ -78,7 +78,12 @@ public:
     void advance(std::int64_t ms);
 
     // Input at window positions in twips; the buttons held go with each move.
+    // The pointer stays where it is on the screen when the window moves, as
+    // on a real display: a press or release after a move of the window
+    // lands where the pointer now is in the window.
     void moveTo(float x, float y);
+    // The same at a screen position in twips.
+    void moveOnScreen(double screenX, double screenY);
     void press(std::int16_t button);
     void release(std::int16_t button);
     void clickAt(float x, float y);
@@ -89,12 +94,19 @@ public:
     std::int16_t buttonsHeld() const { return buttons_; }
 
 private:
+    float windowX() const;
+    float windowY() const;
+    double formLeft() const;
+    double formTop() const;
+
     ManualClock clock_;
     std::unique_ptr<forms::TextMeasurer> ownMeasurer_;
     forms::Application app_;
     HeadlessHost host_;
-    float x_ = 0;
-    float y_ = 0;
+    // The pointer, in screen twips; double, so a window position given in
+    // single precision comes back exactly.
+    double screenX_ = 0;
+    double screenY_ = 0;
     std::int16_t buttons_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/forms/picture_stretch.h"
 #include "platform/win32/wide_text.h"
 
 namespace kestavo::win32 {
@@ -32,7 +33,8 @@ HBITMAP pictureBitmap(const forms::Picture& picture) {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap != nullptr) std::memcpy(bits, picture.pixels.data(), picture.pixels.size() * sizeof(std::uint32_t));
+    std::size_t count = std::min(picture.pixels.size(), static_cast<std::size_t>(picture.width) * picture.height);
+    if (bitmap != nullptr) std::memcpy(bits, picture.pixels.data(), count * sizeof(std::uint32_t));
     return bitmap;
 }
 
@@ -130,14 +132,21 @@ void GdiPainter::line(int x1, int y1, int x2, int y2, forms::Color color) {
     ::DeleteObject(pen);
 }
 
+// A stretched picture is resized by the runtime's rule first, then blended
+// pixel for pixel: GDI's own stretch picks other source pixels.
 void GdiPainter::drawPicture(const forms::Picture& picture, const forms::PixelRect& dest) {
     if (picture.empty() || dest.empty()) return;
-    HBITMAP bitmap = pictureBitmap(picture);
+    forms::Picture stretched;
+    const forms::Picture* shown = &picture;
+    if (dest.width != picture.width || dest.height != picture.height) {
+        stretched = forms::stretchPicture(picture, dest.width, dest.height);
+        shown = &stretched;
+    }
+    HBITMAP bitmap = pictureBitmap(*shown);
     if (bitmap == nullptr) return;
     HGDIOBJ old = ::SelectObject(pictureDc_, bitmap);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::GdiAlphaBlend(dc_, dest.x, dest.y, dest.width, dest.height, pictureDc_, 0, 0, picture.width, picture.height,
-                    blend);
+    ::GdiAlphaBlend(dc_, dest.x, dest.y, dest.width, dest.height, pictureDc_, 0, 0, dest.width, dest.height, blend);
     ::SelectObject(pictureDc_, old);
     ::DeleteObject(bitmap);
 }

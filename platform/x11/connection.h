@@ -12,6 +12,7 @@ struct Atoms {
     Atom wmDeleteWindow;
     Atom netWmName;
     Atom netWmIcon;
+    Atom netWmPid;
     Atom netWmState;
     Atom netWmStateAbove;
     Atom netWmWindowType;
@@ -39,6 +40,13 @@ public:
     // The primary monitor in root pixels: RandR's primary monitor or
     // output, else the first connected output, else the whole root window.
     const forms::PixelRect& primary() const { return primary_; }
+    // Reads the primary monitor again after a RandR change; true if it moved
+    // or changed size.
+    bool refreshPrimary();
+    // RandR's first event number, or -1 without RandR.
+    int randrEventBase() const { return randrEventBase_; }
+    // Xwayland serves X programs on a Wayland desktop.
+    bool xwayland() const;
     int rootWidth() const { return DisplayWidth(display_, screen_); }
     int rootHeight() const { return DisplayHeight(display_, screen_); }
 
@@ -50,6 +58,7 @@ private:
     int screen_;
     Atoms atoms_{};
     forms::PixelRect primary_;
+    int randrEventBase_ = -1;
 };
 
 }  // namespace kestavo::x11

@@ -1,26 +1,29 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "platform/desktop_services.h"
+#include "platform/forms/application.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/pointer_confinement.h"
+#include "platform/x11/raise_budget.h"
+#include "platform/x11/stacking_order.h"
 
 namespace kestavo::x11 {
 
-// The lock's system-wide effects on X: confinement is an active pointer
-// grab confined to an InputOnly window placed at the rectangle, topmost a
-// standing state kept by watching the root's children, and "a screen saver
-// runs" an active keyboard grab. A call whose effect already holds sends
-// nothing to the server; a grab that fails is taken at the next call.
+// The lock's system-wide effects on X, each a standing state that other
+// clients can undo: confinement is a pointer grab confined to a window at
+// the rectangle, topmost is the form's window above every other, and "a
+// screen saver runs" is a keyboard grab. The calls say what is wanted;
+// `enforce` brings back whatever events showed lost, and sends nothing
+// while everything holds. A grab counts as held only until the server says
+// otherwise.
 class X11DesktopServices final : public DesktopServices {
 public:
-    explicit X11DesktopServices(Connection& connection);
-    ~X11DesktopServices() override;
+    X11DesktopServices(Connection& connection, const forms::Clock& clock);
     X11DesktopServices(const X11DesktopServices&) = delete;
     X11DesktopServices& operator=(const X11DesktopServices&) = delete;
 
@@ -36,41 +39,38 @@ public:
                                std::uint32_t fWinIni) override;
 
     // Sees every event first; returns true for the root's own events.
-    // `nowMs` is the loop's clock.
-    bool observe(const XEvent& event, std::int64_t nowMs);
-    // When a raise held back by the rate limit is due; the loop serves it.
-    std::optional<std::int64_t> raiseDeadline() const;
-    void serveRaise(std::int64_t nowMs);
-
-    // Another program that keeps its window on top as eagerly would
-    // otherwise trade raises with us as fast as the server allows.
-    static constexpr std::int64_t kRaiseIntervalMs = 10;
+    bool observe(const XEvent& event);
+    // Brings back every effect that is wanted and lost; true if all hold.
+    bool enforce();
+    // Something wanted is not in force yet (another client holds a grab).
+    bool pending() const { return pending_; }
+    // When a raise held back by the budget is due; the loop enforces then.
+    std::optional<std::int64_t> raiseDeadline() const { return raiseDeadline_; }
+    // The primary monitor moved: the confinement follows it.
+    void primaryChanged();
 
 private:
     bool ours(Window window) const;
-    bool coversPrimary(const ClipRect& rect) const;
     void confine(const ClipRect& rect);
-    void releasePointer();
-    void placeBarriers();
-    void removeBarriers();
-    void ensureKeyboard();
+    void grabKeyboard();
+    void formLost();
     void raise();
 
     Connection& connection_;
     Display* display_;
+    const forms::Clock& clock_;
     Window form_ = None;
     Window owned_ = None;
-    Window confineWindow_ = None;
-    bool pointerHeld_ = false;
-    bool confineMapped_ = false;
-    ClipRect confineRect_{};
+    StackingOrder stacking_;
+    RaiseBudget raiseBudget_;
+    std::optional<std::int64_t> raiseDeadline_;
+    PointerConfinement pointer_;
+    std::optional<ClipRect> clip_;
     bool topmost_ = false;
-    bool raisePending_ = false;
-    std::int64_t lastRaiseMs_ = -kRaiseIntervalMs;
     bool aboveStateSet_ = false;
     bool screenSaver_ = false;
     bool keyboardHeld_ = false;
-    std::vector<PointerBarrier> barriers_;
+    bool pending_ = false;
 };
 
 }  // namespace kestavo::x11

@@ -3,7 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -17,7 +21,7 @@ namespace kestavo::x11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask;
+                            PointerMotionMask | StructureNotifyMask | FocusChangeMask;
 
 Window createWindow(const Connection& connection) {
     Display* display = connection.display();
@@ -27,9 +31,12 @@ Window createWindow(const Connection& connection) {
     attributes.override_redirect = True;
     attributes.background_pixmap = None;
     attributes.event_mask = kEventMask;
+    // Where the server keeps what another window covered, getting back on
+    // top costs no repaint.
+    attributes.backing_store = WhenMapped;
     const forms::PixelRect& primary = connection.primary();
     return XCreateWindow(display, connection.root(), primary.x, primary.y, 1, 1, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+                         CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask | CWBackingStore, &attributes);
 }
 
 float twips(int pixels) { return pixelsToTwips(pixels); }
@@ -86,6 +93,7 @@ void X11Host::applyGeometry() {
     r.width = std::max(1, r.width);
     r.height = std::max(1, r.height);
     if (r == placed_) return;
+    configureSerial_ = NextRequest(display_);
     if (r.width != placed_.width || r.height != placed_.height) {
         XMoveResizeWindow(display_, window_, r.x, r.y, static_cast<unsigned>(r.width),
                           static_cast<unsigned>(r.height));
@@ -105,6 +113,11 @@ void X11Host::showWindow() {
     XFlush(display_);
 }
 
+void X11Host::primaryChanged() {
+    geometryPending_ = true;
+    placed_ = {};
+}
+
 void X11Host::setNames() {
     const forms::Form* form = app_.form();
     std::string title = form != nullptr && !form->Caption().empty() ? form->Caption() : app_.title();
@@ -114,6 +127,15 @@ void X11Host::setNames() {
                     static_cast<int>(title.size()));
     XClassHint hint{const_cast<char*>("kestavo"), const_cast<char*>("Kestavo")};
     XSetClassHint(display_, window_, &hint);
+    // So that xkill, xdotool and task tools find the process.
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(display_, window_, connection_.atoms().netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty machine{reinterpret_cast<unsigned char*>(host), XA_STRING, 8, std::strlen(host)};
+        XSetWMClientMachine(display_, window_, &machine);
+    }
 }
 
 // _NET_WM_ICON holds width, height, then straight (not premultiplied)
@@ -170,6 +192,20 @@ void X11Host::handle(XEvent& event) {
             XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         }
         break;
+    // The form is never hidden: whatever another client does to its
+    // window is undone at once.
+    case UnmapNotify:
+        if (event.xunmap.window == window_ && event.xunmap.event == window_) {
+            mapped_ = false;
+            XMapRaised(display_, window_);
+        }
+        break;
+    case ReparentNotify:
+        if (event.xreparent.window == window_ && event.xreparent.event == window_) reparented(event.xreparent);
+        break;
+    case ConfigureNotify:
+        if (event.xconfigure.window == window_ && event.xconfigure.event == window_) configured(event.xconfigure);
+        break;
     // Positions come from the root coordinates and the place the window
     // was last given, not from the event's window coordinates: during a
     // drag those were taken before the server had moved the window.
@@ -220,6 +256,26 @@ void X11Host::handle(XEvent& event) {
     default:
         break;
     }
+}
+
+void X11Host::reparented(const XReparentEvent& event) {
+    underRoot_ = event.parent == connection_.root();
+    if (!underRoot_) {
+        configureSerial_ = NextRequest(display_);
+        XReparentWindow(display_, window_, connection_.root(), placed_.x, placed_.y);
+    }
+}
+
+// Only a configure made after our last request can be someone else's:
+// the window then goes back where the form stands.
+void X11Host::configured(const XConfigureEvent& event) {
+    if (!underRoot_ || event.serial < configureSerial_) return;
+    if (event.x == placed_.x && event.y == placed_.y && event.width == placed_.width && event.height == placed_.height) {
+        return;
+    }
+    configureSerial_ = NextRequest(display_);
+    XMoveResizeWindow(display_, window_, placed_.x, placed_.y, static_cast<unsigned>(placed_.width),
+                      static_cast<unsigned>(placed_.height));
 }
 
 void X11Host::keyPress(XKeyEvent& event) {

@@ -36,11 +36,15 @@ public:
     void applyGeometry();
     // Repaints what changed and copies it to the window.
     void flushPaint();
+    // The primary monitor moved or changed size: place the window afresh.
+    void primaryChanged();
 
 private:
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
+    void reparented(const XReparentEvent& event);
+    void configured(const XConfigureEvent& event);
     void settle();
 
     Connection& connection_;
@@ -54,6 +58,8 @@ private:
     BackBuffer buffer_;
     forms::PixelRect placed_{};
     bool mapped_ = false;
+    bool underRoot_ = true;
+    unsigned long configureSerial_ = 0;
     bool geometryPending_ = false;
     bool settled_ = false;
 };

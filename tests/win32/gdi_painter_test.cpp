@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/forms/picture_stretch.h"
 #include "platform/win32/gdi_painter.h"
 
 // Last: windows.h has macros named like the project's constants.
@@ -107,6 +108,19 @@ TEST_F(Canvas, PicturesStretchToTheirBox) {
     EXPECT_EQ(at(7, 6), 0x00FF00u);
     painter_->drawPicture(forms::Picture{}, {0, 0, kSize, kSize});
     EXPECT_EQ(countOf(0xFFFFFF), kSize * kSize - 6) << "an empty picture draws nothing";
+}
+
+// GDI's own stretch would pick other source pixels than the other backends.
+TEST_F(Canvas, StretchedPicturesFollowTheRuntimesRule) {
+    forms::Picture source{3, 5, {}};
+    for (std::uint32_t i = 0; i < 15; ++i) source.pixels.push_back(0xFF000000 | (i * 0x110000) | (0xFF - i * 0x11));
+    painter_->drawPicture(source, {2, 1, 7, 3});
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            std::uint32_t expected = source.at(forms::stretchSource(x, 7, 3), forms::stretchSource(y, 3, 5)) & 0xFFFFFF;
+            EXPECT_EQ(at(2 + x, 1 + y), expected) << "at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(Canvas, TextIsDrawnInItsColourAndMeasuredByItsFont) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/wide_text.h"
+#include "tests/test_names.h"
 
 namespace kestavo::win32 {
 namespace {
@@ -15,9 +16,10 @@ TEST(WideText, RoundTripsChineseAndCharactersBeyondTheBmp) {
 }
 
 struct Units {
-    const char* what;
+    const char* name;
     std::wstring units;
     std::string typed;  // everything the joiner hands on, in order
+    friend void PrintTo(const Units& c, std::ostream* os) { *os << c.name; }
 };
 
 class CharJoining : public ::testing::TestWithParam<Units> {};
@@ -27,7 +29,7 @@ TEST_P(CharJoining, HandsOnWholeCharactersOnly) {
     CharJoiner joiner;
     std::string typed;
     for (wchar_t unit : c.units) typed += joiner.feed(unit);
-    EXPECT_EQ(typed, c.typed) << c.what;
+    EXPECT_EQ(typed, c.typed) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Units{"a surrogate pair", L"\xD834\xDD1E", "𝄞"},
                       Units{"a lone low surrogate", L"a\xDD1E" L"b", "ab"},
                       Units{"a high surrogate cut off by a plain character", L"\xD834x", "x"},
-                      Units{"a high surrogate replaced by another pair", L"\xD834\xD83D\xDE00", "😀"}));
+                      Units{"a high surrogate replaced by another pair", L"\xD834\xD83D\xDE00", "😀"}),
+    kestavo::testing::caseName<Units>);
 
 }  // namespace
 }  // namespace kestavo::win32

@@ -2,6 +2,7 @@
 
 #include "platform/forms/events.h"
 #include "platform/win32/win32_input.h"
+#include "tests/test_names.h"
 
 // Last: windows.h has macros named like the project's constants.
 #include <windows.h>
@@ -10,9 +11,11 @@ namespace kestavo::win32 {
 namespace {
 
 struct MouseFlags {
+    const char* name;
     WPARAM mk;
     std::int16_t buttons;
     std::int16_t shift;
+    friend void PrintTo(const MouseFlags& c, std::ostream* os) { *os << c.name; }
 };
 
 class MouseMasks : public ::testing::TestWithParam<MouseFlags> {};
@@ -25,14 +28,15 @@ TEST_P(MouseMasks, MapMkFlagsToTheRuntimesBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, MouseMasks,
-    ::testing::Values(MouseFlags{0, 0, 0}, MouseFlags{MK_LBUTTON, forms::vbLeftButton, 0},
-                      MouseFlags{MK_RBUTTON, forms::vbRightButton, 0},
-                      MouseFlags{MK_MBUTTON, forms::vbMiddleButton, 0},
-                      MouseFlags{MK_LBUTTON | MK_RBUTTON, 3, 0},
-                      MouseFlags{MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, 7, 0},
-                      MouseFlags{MK_XBUTTON1 | MK_XBUTTON2, 0, 0},
-                      MouseFlags{MK_SHIFT | MK_LBUTTON, forms::vbLeftButton, forms::vbShiftMask},
-                      MouseFlags{MK_CONTROL | MK_SHIFT, 0, forms::vbShiftMask | forms::vbCtrlMask}));
+    ::testing::Values(MouseFlags{"none", 0, 0, 0}, MouseFlags{"left", MK_LBUTTON, forms::vbLeftButton, 0},
+                      MouseFlags{"right", MK_RBUTTON, forms::vbRightButton, 0},
+                      MouseFlags{"middle", MK_MBUTTON, forms::vbMiddleButton, 0},
+                      MouseFlags{"left and right", MK_LBUTTON | MK_RBUTTON, 3, 0},
+                      MouseFlags{"all three buttons", MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, 7, 0},
+                      MouseFlags{"the X buttons", MK_XBUTTON1 | MK_XBUTTON2, 0, 0},
+                      MouseFlags{"Shift with left", MK_SHIFT | MK_LBUTTON, forms::vbLeftButton, forms::vbShiftMask},
+                      MouseFlags{"Ctrl and Shift", MK_CONTROL | MK_SHIFT, 0, forms::vbShiftMask | forms::vbCtrlMask}),
+    kestavo::testing::caseName<MouseFlags>);
 
 TEST(MouseMasks, AltComesFromTheKeyboard) {
     EXPECT_EQ(mouseShiftMask(MK_CONTROL, true), forms::vbCtrlMask | forms::vbAltMask);

@@ -2,136 +2,18 @@
 # End-to-end checks of the real kestavo binary on a private Xvfb, driven
 # only by real input (xdotool) and checked from outside (x11_probe, xprop,
 # screenshots). Usage: e2e.sh KESTAVO PROBE CASE [wm]
-# With "wm" an openbox runs on the display first. Every process started
-# here is ended on exit, whatever happens.
+# With "wm" an openbox runs on the display first.
 set -euo pipefail
 
 kestavo_bin=$1
 probe=$2
 case_name=$3
 with_wm=${4:-}
-
-work=$(mktemp -d /tmp/kestavo-e2e.XXXXXX)
-pids=()
-xvfb_pid=""
-kestavo_pid=""
-
-# Clients go first and at once; the server is asked to end, so that it
-# removes its socket.
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    if [[ -n $xvfb_pid ]]; then
-        kill -TERM "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    if [[ -z ${KEEP_E2E:-} ]]; then rm -rf "$work"; else echo "kept $work" >&2; fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL [$case_name${with_wm:+ with $with_wm}]: $*" >&2
-    if [[ -n ${DISPLAY:-} ]]; then import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2; fi
-    [[ -f $work/kestavo.err ]] && sed 's/^/kestavo stderr: /' "$work/kestavo.err" >&2
-    KEEP_E2E=1
-    exit 1
-}
-
-start_display() {
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.err" &
-    xvfb_pid=$!
-    local i
-    for ((i = 0; i < 500; i++)); do
-        [[ -s $work/display ]] && break
-        sleep 0.01
-    done
-    [[ -s $work/display ]] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    screen_w=1024
-    screen_h=768
-    if [[ $with_wm == wm ]]; then
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
-        pids+=($!)
-        for ((i = 0; i < 300; i++)); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.01
-        done
-    fi
-}
-
-start_kestavo() {
-    "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
-    kestavo_pid=$!
-    pids+=("$kestavo_pid")
-    win=$("$probe" find 5000) || fail "no kestavo window"
-    read -r px py pw ph _ < <("$probe" geometry "$win")
-}
-
-geometry() { "$probe" geometry "$win" | cut -d' ' -f1-4; }
-alive() { kill -0 "$kestavo_pid" 2>/dev/null && [[ $(ps -o stat= -p "$kestavo_pid") != Z* ]]; }
-
-# Waits up to 5 s for a command to succeed.
-eventually() {
-    local i
-    for ((i = 0; i < 500; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.01
-    done
-    return 1
-}
-geometry_is() { [[ $(geometry) == "$1" ]]; }
-# What the lock covers: the primary monitor, here the whole screen.
-locked_rect="0 0 1024 768"
-locked_geometry() { geometry_is "$locked_rect"; }
-panel_geometry() { geometry_is "$px $py $pw $ph"; }
-grab_is() { [[ $("$probe" grab "$1") == "$2" ]]; }
-ended() { ! alive; }
-
-exit_status() {
-    local status=0
-    wait "$kestavo_pid" || status=$?
-    echo "$status"
-}
-
-# xdotool types a character missing from the keymap by binding it to a
-# spare key for a moment; a reader slowed by load may look the key up
-# after the next rebinding. A longer delay keeps such characters apart.
-type_text() { xdotool type --delay 60 "$1"; }
-
-lock() {
-    type_text "$1"
-    xdotool key Return
-    eventually locked_geometry || fail "Enter did not lock: window at $(geometry)"
-}
-
-unlock() {
-    type_text "$1"
-    xdotool key Return
-    eventually panel_geometry || fail "the right password did not unlock: window at $(geometry)"
-}
-
-pointer_at() { xdotool mousemove "$1" "$2"; xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/'; }
-
-# Pixels of a colour in a rectangle of the screen.
-count_colour() {
-    local shot=$work/shot-$RANDOM.png
-    import -window root "$shot"
-    convert "$shot" -crop "$3x$4+$1+$2" +repage txt:- | grep -ci "$5" || true
-}
-
-# Label2's box on the title strip, in screen pixels: from 1165 twips (the
-# longest text) to the close knob.
-status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }
-red_message() { (($(status_count '#FF0000') > 20)); }
-# The locked-state text shows in yellow only once the blink is over.
-blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 case_first_view() {
     local cx=$(((screen_w - 285) / 2)) cy=$(((screen_h - 153) / 2))
-    "$probe" window $((cx - 50)) $((cy - 50)) 400 260 >"$work/normal" &
-    pids+=($!)
-    eventually test -s "$work/normal" || fail "no normal window"
+    start_normal_window $((cx - 50)) $((cy - 50)) 400 260
     start_kestavo
     [[ $pw == 285 && $ph == 153 ]] || fail "size ${pw}x${ph}"
     ((px >= cx && px <= cx + 1 && py >= cy && py <= cy + 1)) || fail "not centred: $px,$py"
@@ -140,6 +22,8 @@ case_first_view() {
     xprop -id "$win" _NET_WM_NAME | grep -q '"Kestavo"' || fail "_NET_WM_NAME"
     xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "_NET_WM_ICON"
     xprop -id "$win" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW || fail "WM_DELETE_WINDOW"
+    [[ $(xdotool getwindowpid "$win") == "$kestavo_pid" ]] || fail "_NET_WM_PID does not name the process"
+    xprop -id "$win" WM_CLIENT_MACHINE | grep -q "\"$(hostname)\"" || fail "WM_CLIENT_MACHINE"
     # No frame: the window is a child of the root, nothing drawn around it.
     xwininfo -tree -id "$win" | grep -q "Parent window id: $(xwininfo -root | awk '/Window id/ {print $4}')" ||
         fail "the window has a parent other than the root"
@@ -182,10 +66,16 @@ case_close_refused() {
     kill -HUP "$kestavo_pid"
     # The close button: Image10 over the knob at the strip's right end.
     xdotool mousemove $((px + 273)) $((py + 12)) click 1
-    sleep 0.3
+    # Once the signals are read, a wrong password's red message comes after
+    # every close request above.
+    eventually signals_read || fail "the signals were not read"
+    type_text x
+    xdotool key Return
+    eventually red_message || fail "no red message after the close requests"
     alive || fail "a close request ended the locked panel"
     locked_geometry || fail "a close request changed the lock: $(geometry)"
     grab_is keyboard AlreadyGrabbed || fail "the keyboard grab went"
+    xdotool key BackSpace
     unlock secret
 }
 
@@ -216,21 +106,24 @@ case_unlock() {
     [[ $("$probe" stack "$win") == top ]] || fail "not topmost after the unlock"
 }
 
+# The window follows only while the pointer is over the title strip: each
+# step stays on it, measured from where the window was and from where the
+# previous step took it, however many of them the panel sees.
 case_drag_and_escape() {
     start_kestavo
-    xdotool mousemove $((px + 40)) $((py + 10)) mousedown 1 mousemove $((px + 60)) $((py + 20)) \
-        mousemove $((px + 100)) $((py + 40)) mouseup 1
-    eventually geometry_is "$((px + 60)) $((py + 30)) 285 153" || fail "the drag left the window at $(geometry)"
+    xdotool mousemove $((px + 40)) $((py + 5)) mousedown 1 mousemove $((px + 60)) $((py + 10)) \
+        mousemove $((px + 100)) $((py + 15)) mouseup 1
+    eventually geometry_is "$((px + 60)) $((py + 10)) 285 153" || fail "the drag left the window at $(geometry)"
     xdotool key Escape
     eventually ended || fail "Esc did not end the program"
-    [[ $(exit_status) == 0 ]] || fail "Esc ended with a non-zero status"
+    ended_with 0 "Esc"
 }
 
 chord_over_icon() {
     xdotool mousemove $((px + 225)) $((py + 95)) mousedown 1 mousedown 3 mousemove $((px + 228)) $((py + 98))
     eventually ended || fail "the exit chord did not end the program"
     xdotool mouseup 3 mouseup 1
-    [[ $(exit_status) == 0 ]] || fail "the exit chord ended with a non-zero status"
+    ended_with 0 "the exit chord"
     grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the program"
     grab_is pointer GrabSuccess || fail "the pointer grab outlived the program"
 }
@@ -256,25 +149,23 @@ case_close_unlocked() {
     start_kestavo
     "$probe" close "$win"
     eventually ended || fail "WM_DELETE_WINDOW did not close the unlocked panel"
-    [[ $(exit_status) == 0 ]] || fail "WM_DELETE_WINDOW ended with a non-zero status"
+    ended_with 0 "WM_DELETE_WINDOW"
     start_kestavo
     kill -TERM "$kestavo_pid"
     eventually ended || fail "SIGTERM did not close the unlocked panel"
-    [[ $(exit_status) == 0 ]] || fail "SIGTERM ended with a non-zero status"
+    ended_with 0 "SIGTERM"
 }
 
 # With another program's window on the display, the keyboard comes back to
 # the panel when the box goes, so Esc still closes the unlocked panel.
 case_about_box() {
-    "$probe" window 10 10 200 150 >"$work/normal" &
-    pids+=($!)
-    eventually test -s "$work/normal" || fail "no normal window"
+    start_normal_window 10 10 200 150
     start_kestavo
     lock secret
     xdotool key F1
-    eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -ge 2 || fail "F1 showed no box"
+    eventually about_box_shown || fail "F1 showed no box"
     xdotool key Return
-    eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -eq 1 || fail "Enter left the box up"
+    eventually about_box_gone || fail "Enter left the box up"
     unlock secret
     xdotool key Escape
     eventually ended || fail "Esc after the about box did not reach the panel"
@@ -287,7 +178,7 @@ case_lost_display() {
     xvfb_pid=""
     rm -f "/tmp/.X11-unix/X${DISPLAY#:}"
     eventually ended || fail "losing the display did not end the program"
-    [[ $(exit_status) != 0 ]] || fail "losing the display ended with status 0"
+    ended_with_error "losing the display"
     grep -q "lost the connection to the X server" "$work/kestavo.err" || fail "no message on stderr"
 }
 
@@ -309,13 +200,14 @@ case_grab_retry() {
 case_close_during_box() {
     start_kestavo
     xdotool key F1
-    eventually test "$(xwininfo -root -children | grep -c '"Kestavo"')" -ge 2 || fail "F1 showed no box"
+    eventually about_box_shown || fail "F1 showed no box"
     kill -TERM "$kestavo_pid"
-    sleep 0.2
+    eventually signals_read || fail "the signal was not read"
     alive || fail "SIGTERM ended the program under the box"
+    about_box_shown || fail "SIGTERM took the box away"
     xdotool key Escape
     eventually ended || fail "the close did not follow the box"
-    [[ $(exit_status) == 0 ]] || fail "the close ended with a non-zero status"
+    ended_with 0 "the close"
 }
 
 # Another client can destroy any window: the program then ends with a
@@ -325,14 +217,13 @@ case_window_destroyed() {
     lock secret
     xdotool windowclose "$win"
     eventually ended || fail "the program outlived its window"
-    [[ $(exit_status) != 0 ]] || fail "a destroyed window ended with status 0"
+    ended_with_error "a destroyed window"
     grep -q "window was destroyed" "$work/kestavo.err" || fail "no message on stderr"
     grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the window"
 }
 
 # Two monitors side by side, the right one primary: the panel and the lock
-# stay on it, and once unlocked the pointer is held there by barriers that
-# stop relative motion only, without a grab.
+# stay on it, and the release frees the pointer to reach both monitors.
 case_two_monitors() {
     "$probe" monitors 400 >"$work/monitors" &
     pids+=($!)
@@ -344,17 +235,54 @@ case_two_monitors() {
     local at
     read -r -a at < <(pointer_at 0 0)
     [[ "${at[*]}" == "$px $py" ]] || fail "pointer escaped to ${at[*]}"
-    type_text secret2
-    xdotool key Return
-    eventually panel_geometry || fail "no unlock: $(geometry)"
+    unlock secret2
     grab_is pointer GrabSuccess || fail "the pointer is grabbed after the unlock"
     xdotool mousemove 500 300 mousemove_relative -- -300 0
     read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
-    ((at[0] >= 399 && at[0] <= 400)) || fail "relative motion left the primary monitor: ${at[*]}"
+    [[ "${at[*]}" == "200 300" ]] || fail "after the unlock the pointer is held at ${at[*]}"
+    lock secret2
     chord_over_icon
     xdotool mousemove 500 300 mousemove_relative -- -300 0
     read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
-    [[ "${at[*]}" == "200 300" ]] || fail "a barrier outlived the program: pointer at ${at[*]}"
+    [[ "${at[*]}" == "200 300" ]] || fail "after the exit chord the pointer is held at ${at[*]}"
+}
+
+# The chord pressed on the bare body and carried onto the icon: the body
+# keeps no hold on the mouse, so the icon sees the chord, locked or not.
+chord_from_body() {
+    xdotool mousemove $((px + 260)) $((py + 130)) mousedown 1 mousedown 3 mousemove $((px + 240)) $((py + 110)) \
+        mousemove $((px + 228)) $((py + 98))
+    eventually ended || fail "the chord carried from the body onto the icon did not end the program"
+    xdotool mouseup 3 mouseup 1
+    ended_with 0 "the exit chord"
+    grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the program"
+    grab_is pointer GrabSuccess || fail "the pointer grab outlived the program"
+}
+
+case_exit_chord_from_body() {
+    start_kestavo
+    chord_from_body
+    start_kestavo
+    lock secret
+    chord_from_body
+}
+
+# The wrong-password blink as the screen shows it: the red message five
+# times with a gap after each, then the yellow locked-state text.
+case_blink_timeline() {
+    start_kestavo
+    lock secret
+    "$probe" status $((px + 77)) $((py + 5)) 170 16 10000 >"$work/looks" &
+    local watcher=$!
+    pids+=("$watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
+    type_text wrong
+    xdotool key Return
+    wait "$watcher" || fail "the blink did not end in yellow"
+    local looks
+    looks=$(grep -v watching "$work/looks" | awk '{print $1}' | paste -sd' ')
+    echo "blink, look and milliseconds: $(grep -v watching "$work/looks" | paste -sd' ')"
+    [[ $looks == "yellow red none red none red none red none red none yellow" ]] || fail "the blink showed: $looks"
 }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }

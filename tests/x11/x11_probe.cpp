@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +34,10 @@ int usage() {
         "  window X Y W H           map a normal window and keep it until killed\n"
         "  hold-keyboard MS         hold a keyboard grab for MS milliseconds\n"
         "  monitors SPLIT           two monitors side by side, the right one from\n"
-        "                           x SPLIT on primary; kept until killed\n",
+        "                           x SPLIT on primary; kept until killed\n"
+        "  status X Y W H MS        watch a screen rectangle until it shows yellow\n"
+        "                           after red; print each look it took (red,\n"
+        "                           yellow or none) and how long it lasted\n",
         stderr);
     return 2;
 }
@@ -121,7 +125,9 @@ int grab(Display* display, const std::string& what) {
         status = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
     } else if (what == "pointer") {
-        status = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+        // Confined to the root: a grab request without a confine window
+        // would lift the confinement of the grab that another client holds.
+        status = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, root, None,
                               CurrentTime);
         if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
     } else {
@@ -231,10 +237,73 @@ int monitors(Display* display, int split) {
     XRRSetMonitor(display, root, &left);
     XRRSetMonitor(display, root, &right);
     XSync(display, False);
-    // The server drops the monitors with the connection that made them.
     std::puts("ready");
     std::fflush(stdout);
-    for (;;) pause();
+    // The server drops the monitors with the connection that made them, but
+    // tells nobody: on SIGTERM they are deleted, which clients hear of.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+    int signal = 0;
+    sigwait(&term, &signal);
+    XRRDeleteMonitor(display, root, left.name);
+    XRRDeleteMonitor(display, root, right.name);
+    XSync(display, False);
+    return 0;
+}
+
+// Red or yellow text, told by a few pixels of exactly that colour.
+const char* lookOf(XImage* image) {
+    int red = 0;
+    int yellow = 0;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            red += pixel == 0xFF0000 ? 1 : 0;
+            yellow += pixel == 0xFFFF00 ? 1 : 0;
+        }
+    }
+    if (red > 20) return "red";
+    if (yellow > 20) return "yellow";
+    return "none";
+}
+
+int watchStatus(Display* display, int x, int y, int width, int height, int timeoutMs) {
+    Window root = DefaultRootWindow(display);
+    auto start = Clock::now();
+    auto end = start + std::chrono::milliseconds(timeoutMs);
+    std::string look;
+    auto since = start;
+    bool seenRed = false;
+    while (Clock::now() < end) {
+        XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) return 1;
+        std::string now = lookOf(image);
+        XDestroyImage(image);
+        auto at = Clock::now();
+        if (look.empty()) {
+            std::puts("watching");
+            std::fflush(stdout);
+        }
+        if (now != look) {
+            if (!look.empty()) {
+                std::printf("%s %lld\n", look.c_str(),
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(at - since).count()));
+            }
+            look = now;
+            since = at;
+            seenRed = seenRed || look == "red";
+            if (seenRed && look == "yellow") {
+                std::puts("yellow");
+                return 0;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::fputs("x11_probe: no yellow after red\n", stderr);
+    return 1;
 }
 
 }  // namespace
@@ -264,6 +333,9 @@ int main(int argc, char** argv) {
         status = holdWindow(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     } else if (command == "hold-keyboard" && argc == 3) {
         status = holdKeyboard(display, std::atoi(argv[2]));
+    } else if (command == "status" && argc == 7) {
+        status = watchStatus(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                          std::atoi(argv[6]));
     } else if (command == "monitors" && argc == 3) {
         status = monitors(display, std::atoi(argv[2]));
     } else {

@@ -1,0 +1,34 @@
+#include "app/choose_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/run_panel.h"
+#include "platform/wayland/probe.h"
+
+namespace kestavo {
+
+BackendChoice chooseBackend(const std::string& forced) {
+    if (forced == "wayland") return {Backend::Wayland, {}};
+    if (forced == "x11") return {Backend::X11, {}};
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland == nullptr || *wayland == '\0') return {Backend::X11, {}};
+    switch (wayland::probeCompositor()) {
+    case wayland::CompositorOffer::LayerShell: return {Backend::Wayland, {}};
+    case wayland::CompositorOffer::NoLayerShell:
+        return {Backend::X11,
+                "the Wayland compositor offers no layer shell: only Xwayland can serve, and the lock then holds "
+                "against X programs only"};
+    case wayland::CompositorOffer::Unreachable: break;
+    }
+    return {Backend::X11,
+            "no Wayland compositor answers on $WAYLAND_DISPLAY: trying X11; under Xwayland the lock holds against X "
+            "programs only"};
+}
+
+int runPanel(const BackendChoice& choice) {
+    if (!choice.warning.empty()) std::fprintf(stderr, "kestavo: warning: %s\n", choice.warning.c_str());
+    return choice.backend == Backend::Wayland ? runPanelOnWayland() : runPanelOnDisplay();
+}
+
+}  // namespace kestavo

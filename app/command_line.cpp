@@ -1,0 +1,185 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "panel/panel_settings.h"
+
+namespace kestavo {
+namespace {
+
+constexpr int kPanelWidth = 285;
+constexpr int kPanelHeight = 153;
+
+// One option: its long name, an optional one-letter name, whether it
+// takes a value (as "--name VALUE" or "--name=VALUE"), whether it only
+// shapes a screenshot, and what it sets.
+struct Option {
+    std::string_view name;
+    char letter;
+    bool takesValue;
+    bool screenshotOnly;
+    void (*apply)(CommandLine& command, std::string_view value);
+};
+
+std::string screenRange() {
+    return std::to_string(kPanelWidth) + "x" + std::to_string(kPanelHeight) + " to " +
+           std::to_string(kMaxScreenPixels) + "x" + std::to_string(kMaxScreenPixels);
+}
+
+// A whole number from `text` with nothing after it, or -1.
+int dimension(std::string_view text) {
+    int value = -1;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return -1;
+    return value;
+}
+
+// WxH in pixels, exactly, within the range a screenshot can render.
+void parseScreen(CommandLine& command, std::string_view value) {
+    std::size_t x = value.find('x');
+    int width = x == std::string_view::npos ? -1 : dimension(value.substr(0, x));
+    int height = x == std::string_view::npos ? -1 : dimension(value.substr(x + 1));
+    if (width < kPanelWidth || height < kPanelHeight || width > kMaxScreenPixels || height > kMaxScreenPixels) {
+        throw UsageError("invalid screen size '" + std::string(value) + "': give WIDTHxHEIGHT in pixels, from " +
+                         screenRange());
+    }
+    command.screenshot.screenWidth = width;
+    command.screenshot.screenHeight = height;
+}
+
+constexpr Option kOptions[] = {
+    {"screenshot", 0, true, false,
+     [](CommandLine& c, std::string_view value) {
+         if (value.empty()) throw UsageError("option '--screenshot' needs a file name");
+         c.screenshot.path = value;
+     }},
+    {"locked", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.locked = true; }},
+    {"wrong", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.wrongPassword = true; }},
+    {"hover", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.hover = true; }},
+    {"screen", 0, true, true, parseScreen},
+    {"backend", 0, true, false,
+     [](CommandLine& c, std::string_view value) {
+         if (value != "wayland" && value != "x11") {
+             throw UsageError("invalid backend '" + std::string(value) + "': give wayland or x11");
+         }
+         c.backend = value;
+     }},
+    {"help", 'h', false, false, [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::Help; }},
+    {"version", 'V', false, false,
+     [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::Version; }},
+};
+
+const Option* findOption(std::string_view arg, std::string_view& inlineValue, bool& hasInlineValue) {
+    hasInlineValue = false;
+    if (arg.size() == 2 && arg[0] == '-' && arg[1] != '-') {
+        for (const Option& option : kOptions) {
+            if (option.letter != 0 && option.letter == arg[1]) return &option;
+        }
+        return nullptr;
+    }
+    if (!arg.starts_with("--")) return nullptr;
+    std::string_view name = arg.substr(2);
+    if (std::size_t equals = name.find('='); equals != std::string_view::npos) {
+        inlineValue = name.substr(equals + 1);
+        hasInlineValue = true;
+        name = name.substr(0, equals);
+    }
+    for (const Option& option : kOptions) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+// The chord as words: "left and right".
+std::string chordWords(std::int16_t chord) {
+    std::vector<std::string_view> names;
+    if (chord & forms::vbLeftButton) names.push_back("left");
+    if (chord & forms::vbRightButton) names.push_back("right");
+    if (chord & forms::vbMiddleButton) names.push_back("middle");
+    std::string words;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
+        words += names[i];
+    }
+    return words;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const char* const> args) {
+    CommandLine command;
+    std::string screenshotOnly;  // the first option that needs --screenshot
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') throw UsageError("unexpected argument '" + std::string(arg) + "'");
+        std::string_view value;
+        bool hasInlineValue = false;
+        const Option* option = findOption(arg, value, hasInlineValue);
+        if (option == nullptr) throw UsageError("unrecognized option '" + std::string(arg) + "'");
+        std::string shown = "--" + std::string(option->name);
+        if (option->takesValue && !hasInlineValue) {
+            if (i + 1 >= args.size()) throw UsageError("option '" + shown + "' requires an argument");
+            value = args[++i];
+        } else if (!option->takesValue && hasInlineValue) {
+            throw UsageError("option '" + shown + "' doesn't allow an argument");
+        }
+        option->apply(command, value);
+        if (command.action != CommandLine::Action::RunPanel) return command;
+        if (option->screenshotOnly && screenshotOnly.empty()) screenshotOnly = shown;
+    }
+    if (!command.screenshot.path.empty()) {
+        command.action = CommandLine::Action::Screenshot;
+    } else if (!screenshotOnly.empty()) {
+        throw UsageError("option '" + screenshotOnly + "' goes with --screenshot");
+    }
+    return command;
+}
+
+std::string helpText() {
+    ScreenshotOptions defaults;
+    return "Usage: kestavo [OPTION]...\n"
+           "Shows the Kestavo lock panel. Type a password and press Enter to lock the\n"
+           "screen; type the same password and press Enter again to unlock it.\n"
+           "\n"
+           "The panel runs natively on Wayland when $WAYLAND_DISPLAY names a compositor\n"
+           "that offers layer shell (sway, river, Hyprland, labwc, wayfire), else on the\n"
+           "X display of $DISPLAY. Under a Wayland compositor without layer shell only\n"
+           "Xwayland can serve, and the lock then holds against X programs only.\n"
+           "\n"
+           "Options:\n"
+           "  --backend=NAME     run on 'wayland' or 'x11', whatever the environment says\n"
+           "  --screenshot=FILE  render the panel to a PNG file without a display, and exit\n"
+           "      --locked       with --screenshot: the panel locked, covering the screen\n"
+           "      --wrong        with --screenshot: locked, just after a wrong password\n"
+           "      --hover        with --screenshot: the pointer on the close button\n"
+           "      --screen=WxH   with --screenshot: the virtual screen's size in pixels,\n"
+           "                     from " +
+           screenRange() + " (default " + std::to_string(defaults.screenWidth) + "x" +
+           std::to_string(defaults.screenHeight) +
+           ")\n"
+           "  -h, --help         show this help and exit\n"
+           "  -V, --version      show the version and exit\n"
+           "\n"
+           "Keys on the panel:\n"
+           "  Enter       lock with the typed password; unlock with the same one\n"
+           "  Esc         close the panel, only while it is unlocked\n"
+           "  F1          about Kestavo\n"
+           "  Tab         move to the next control (Shift+Tab: back)\n"
+           "\n"
+           "Emergency exit: hold the " +
+           chordWords(PanelSettings{}.exitChord) +
+           " mouse buttons together and move the\n"
+           "pointer over the keys icon. This releases the lock and ends the program at\n"
+           "once, without the password, locked or unlocked.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the panel was closed or left by the emergency exit; --screenshot,\n"
+           "     --help or --version did their work\n"
+           "  1  something failed at run time: no display, the display went away,\n"
+           "     a screenshot could not be written\n"
+           "  2  the command line is wrong\n";
+}
+
+}  // namespace kestavo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace kestavo {
+
+// There is no display to show the panel on, or it would not let us in.
+class NoDisplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs the panel on the X display, or on the Wayland compositor, until it
+// ends; returns the exit status. Throws NoDisplayError when there is no
+// display to run on.
+int runPanelOnDisplay();
+int runPanelOnWayland();
+
+}  // namespace kestavo

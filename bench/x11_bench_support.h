@@ -1,0 +1,219 @@
+#pragma once
+
+// What the X11 benchmarks share: a private Xvfb, child processes, the
+// scheduler's account of a process, and the real kestavo driven by XTest.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kestavo::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double microsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The value below which `share` of the values lie (0.5: the median).
+inline double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+inline pid_t spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (stdoutFd >= 0) dup2(stdoutFd, 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// A private Xvfb on a display it picks itself; DISPLAY names it.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        close(fds[1]);
+        char buffer[16] = {':'};
+        ssize_t n = read(fds[0], buffer + 1, sizeof buffer - 2);
+        close(fds[0]);
+        if (n <= 0) throw std::runtime_error("Xvfb did not start");
+        buffer[std::strcspn(buffer, "\n")] = '\0';
+        name_ = buffer;
+        setenv("DISPLAY", name_.c_str(), 1);
+    }
+    ~VirtualDisplay() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_;
+    std::string name_;
+};
+
+// The scheduler's account of a process: time on a CPU and the number of
+// times it was given one, which counts its wake-ups.
+struct SchedStat {
+    double cpuSeconds = 0;
+    double runs = 0;
+};
+
+inline SchedStat schedStatOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    double waited = 0;
+    SchedStat stat;
+    file >> ns >> waited >> stat.runs;
+    stat.cpuSeconds = ns / 1e9;
+    return stat;
+}
+
+inline double statusKb(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
+    }
+    return 0;
+}
+
+inline bool isKestavo(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return false;
+    bool ours = hint.res_name != nullptr && std::strcmp(hint.res_name, "kestavo") == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return ours;
+}
+
+// The real kestavo on the display, seen and driven from a client of ours
+// that listens to the root's structure events and to the panel's focus.
+class Panel {
+public:
+    Panel(Display* display, const std::string& binary) : display_(display) {
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+        started_ = Clock::now();
+        pid_ = spawn({binary});
+        window_ = waitForMap();
+        XSelectInput(display_, window_, FocusChangeMask | StructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~Panel() { stop(pid_); }
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    pid_t pid() const { return pid_; }
+    Window window() const { return window_; }
+    Clock::time_point started() const { return started_; }
+
+    void key(KeySym keysym) {
+        KeyCode code = XKeysymToKeycode(display_, keysym);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    }
+    void type(const char* text) {
+        for (const char* c = text; *c != 0; ++c) key(static_cast<KeySym>(*c));
+        XSync(display_, False);
+        settle();
+    }
+    Clock::time_point pressReturn() {
+        auto at = Clock::now();
+        key(XK_Return);
+        XFlush(display_);
+        return at;
+    }
+    // A keyboard grab or its release moves the focus to or from the grab
+    // window, and the server reports it to anyone who listens there.
+    void waitForFocus(int mode) {
+        for (;;) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == FocusIn && event.xfocus.window == window_ && event.xfocus.mode == mode) return;
+        }
+    }
+    void lock(const char* password) {
+        type(password);
+        pressReturn();
+        waitForFocus(NotifyGrab);
+        settle();
+    }
+    // Lets the panel finish what it started: painting, the input method.
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
+    // A grab stamped with a time before the last grab's can never be
+    // taken: the server answers AlreadyGrabbed while another client holds
+    // the device, GrabInvalidTime otherwise, and the bench never steals it.
+    int keyboardState() { return XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync, 1); }
+    int pointerState() {
+        Window root = DefaultRootWindow(display_);
+        return XGrabPointer(display_, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, root, None, 1);
+    }
+
+    // CPU share and wake-ups per second over the next `seconds`.
+    std::pair<double, double> cpuAndWakeupsOver(double seconds) const {
+        SchedStat before = schedStatOf(pid_);
+        auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        double elapsed = microsSince(start) / 1e6;
+        SchedStat after = schedStatOf(pid_);
+        return {(after.cpuSeconds - before.cpuSeconds) / elapsed * 100, (after.runs - before.runs) / elapsed};
+    }
+
+private:
+    Window waitForMap() {
+        for (;;) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == MapNotify && isKestavo(display_, event.xmap.window)) return event.xmap.window;
+        }
+    }
+
+    Display* display_;
+    pid_t pid_ = -1;
+    Window window_ = None;
+    Clock::time_point started_;
+};
+
+inline void drain(Display* display) {
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
+}  // namespace kestavo::bench

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include "platform/forms/color.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/shm_buffers.h"
+
+struct wp_viewport;
+
+namespace kestavo::wayland {
+
+// A surface that covers the output with a window whose pixels are one
+// colour outside a small rectangle, as the locked form is: the surface
+// shows a single pixel of that colour stretched over it, and a subsurface
+// shows the window's pixels within the rectangle. Memory stays at the
+// rectangle's size, not the output's.
+class Backdrop {
+public:
+    Backdrop(Connection& connection, wl_surface* surface, forms::Color background);
+    ~Backdrop();
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
+
+    // The surface's size, which the pixel is stretched to.
+    void resize(int width, int height);
+    // The rectangle of the window that is more than its background.
+    void setContent(const forms::PixelRect& rect);
+    void markDirty(const forms::PixelRect& windowRect) { buffers_.markDirty(windowRect); }
+    // Paints what is dirty and commits the surface with it.
+    void flush(const ShmBuffers::PaintFn& paint);
+
+private:
+    wl_surface* surface_;
+    wp_viewport* viewport_;
+    wl_buffer* pixel_ = nullptr;
+    wl_surface* content_;
+    wl_subsurface* subsurface_;
+    ShmBuffers buffers_;
+    forms::PixelRect rect_{};
+    int width_ = 0;
+    int height_ = 0;
+    bool stretched_ = false;
+    bool moved_ = false;
+};
+
+}  // namespace kestavo::wayland

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/painter.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_input_inhibit_manager_v1;
+struct zwp_pointer_constraints_v1;
+struct zwp_relative_pointer_manager_v1;
+struct wp_viewporter;
+
+namespace kestavo::wayland {
+
+// One output as the compositor describes it.
+struct Output {
+    std::uint32_t name = 0;  // the registry's name for it
+    wl_output* output = nullptr;
+    int modeWidth = 0;
+    int modeHeight = 0;
+    int scale = 1;
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
+    bool described = false;  // a mode has arrived
+
+    // The output's size in surface pixels, after scale and rotation.
+    int width() const;
+    int height() const;
+};
+
+// The connection to the compositor on $WAYLAND_DISPLAY and the globals the
+// backend uses. Losing it is fatal: every call that meets a broken
+// connection throws std::runtime_error with a message that says why.
+class Connection {
+public:
+    // Throws when there is no compositor, or it lacks what the panel needs.
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    wl_display* display() const { return display_; }
+    int fd() const { return wl_display_get_fd(display_); }
+
+    wl_compositor* compositor() const { return compositor_; }
+    wl_subcompositor* subcompositor() const { return subcompositor_; }
+    wl_shm* shm() const { return shm_; }
+    // Binds the seat, if there is one: its listener must be added before
+    // the next dispatch, which brings its capabilities.
+    wl_seat* bindSeat() const;
+    zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
+    std::uint32_t layerShellVersion() const { return layerShellVersion_; }
+    zwlr_input_inhibit_manager_v1* inhibitManager() const { return inhibitManager_; }
+    zwp_pointer_constraints_v1* pointerConstraints() const { return pointerConstraints_; }
+    zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
+    wp_viewporter* viewporter() const { return viewporter_; }
+
+    // The first output that is still there, or null.
+    const Output* firstOutput() const;
+    // Called when an output comes or goes.
+    std::function<void()> onOutputsChanged;
+
+    // Waits until the compositor has handled every request sent so far.
+    void roundtrip();
+    // Throws the message for a connection that has failed.
+    [[noreturn]] void fail() const;
+
+    // The registry's events.
+    void announce(std::uint32_t name, const char* interface, std::uint32_t version);
+    void withdraw(std::uint32_t name);
+
+private:
+    void addOutput(std::uint32_t name, std::uint32_t version);
+
+    wl_display* display_;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_subcompositor* subcompositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    std::uint32_t seatName_ = 0;
+    std::uint32_t seatVersion_ = 0;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    std::uint32_t layerShellVersion_ = 0;
+    zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
+    zwp_pointer_constraints_v1* pointerConstraints_ = nullptr;
+    zwp_relative_pointer_manager_v1* relativePointers_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+};
+
+}  // namespace kestavo::wayland

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/forms/application.h"
+#include "platform/posix/close_signals.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/seat.h"
+
+namespace kestavo::wayland {
+
+class WaylandHost;
+class WaylandDesktopServices;
+class MessageBoxSurface;
+
+// The one loop of the program: the compositor's events, the timers, key
+// repeat and the close signals, one at a time on one thread. It waits in
+// poll() on the display and the signals until something is due; a signal
+// is a close request from another program. A broken connection throws.
+//
+// Every effect of the lock is a standing state that the compositor's events
+// report lost, so a timer that asks for less than the display's floor ticks
+// after each batch of events instead of by the clock, and otherwise once a
+// second as a safety net; while an effect is not in force it ticks at the
+// floor until the effect holds. Other timers keep their intervals exactly.
+class EventLoop {
+public:
+    EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat);
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    void attach(WaylandHost& host, WaylandDesktopServices& desktop);
+
+    // Runs until the program ends; returns its exit status.
+    int run();
+    // Runs until `box` is dismissed or the program ends.
+    void runModal(MessageBoxSurface& box);
+
+private:
+    void step();
+    void pace();
+    bool effectsInForce() const;
+    bool dispatchPending();
+    bool flush();
+    int timeoutMs() const;
+
+    Connection& connection_;
+    wl_display* display_;
+    forms::Application& app_;
+    posix::CloseSignals& signals_;
+    Seat& seat_;
+    WaylandHost* host_ = nullptr;
+    WaylandDesktopServices* desktop_ = nullptr;
+    MessageBoxSurface* modal_ = nullptr;
+    bool closeRequested_ = false;
+};
+
+}  // namespace kestavo::wayland

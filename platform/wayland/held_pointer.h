@@ -1,0 +1,52 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include "core/clip_rect.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/layer_surface.h"
+#include "platform/wayland/seat.h"
+
+namespace kestavo::wayland {
+
+// Confinement kept by the program itself, for a compositor that takes a
+// pointer constraint on a layer surface but never activates it (sway 1.7
+// activates those of focused windows only). While locked the surface
+// covers the output and the inhibitor gives it all input, so the real
+// pointer moves over nothing else: the compositor's cursor is hidden, and
+// a cursor of ours, in a subsurface, follows the pointer's relative motion
+// inside the rectangle. The form gets its input at that position.
+class HeldPointer {
+public:
+    HeldPointer(Connection& connection, Seat& seat);
+    ~HeldPointer();
+    HeldPointer(const HeldPointer&) = delete;
+    HeldPointer& operator=(const HeldPointer&) = delete;
+
+    bool active() const { return parent_ != nullptr; }
+    // Holds the pointer inside `rect` (output pixels) over `surface`,
+    // whose top-left stands at `origin`; moves an active hold there.
+    void hold(wl_surface* surface, SurfacePoint origin, const ClipRect& rect);
+    void release();
+    // A relative motion of the real pointer.
+    void move(double dx, double dy);
+    // Where the held pointer is, in output pixels.
+    double x() const { return x_; }
+    double y() const { return y_; }
+
+private:
+    void keepInside();
+    void placeCursor();
+
+    Connection& connection_;
+    Seat& seat_;
+    wl_surface* parent_ = nullptr;
+    wl_surface* cursor_ = nullptr;
+    wl_subsurface* subsurface_ = nullptr;
+    SurfacePoint origin_{};
+    ClipRect rect_{};
+    double x_ = 0;
+    double y_ = 0;
+};
+
+}  // namespace kestavo::wayland

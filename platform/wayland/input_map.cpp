@@ -1,0 +1,32 @@
+#include "platform/wayland/input_map.h"
+
+#include <linux/input-event-codes.h>
+
+#include "platform/forms/events.h"
+
+namespace kestavo::wayland {
+
+std::int16_t buttonMask(std::uint32_t button) {
+    switch (button) {
+    case BTN_LEFT: return forms::vbLeftButton;
+    case BTN_RIGHT: return forms::vbRightButton;
+    case BTN_MIDDLE: return forms::vbMiddleButton;
+    default: return 0;
+    }
+}
+
+std::int16_t shiftMask(bool shift, bool ctrl, bool alt) {
+    int mask = 0;
+    if (shift) mask |= forms::vbShiftMask;
+    if (ctrl) mask |= forms::vbCtrlMask;
+    if (alt) mask |= forms::vbAltMask;
+    return static_cast<std::int16_t>(mask);
+}
+
+bool typesText(const char* utf8, std::int16_t shift) {
+    auto first = static_cast<unsigned char>(utf8[0]);
+    if (first < 0x20 || first == 0x7f) return false;
+    return !(shift & (forms::vbCtrlMask | forms::vbAltMask));
+}
+
+}  // namespace kestavo::wayland

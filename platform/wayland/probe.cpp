@@ -1,0 +1,33 @@
+#include "platform/wayland/probe.h"
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace kestavo::wayland {
+namespace {
+
+const wl_registry_listener kListener = {
+    [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+        if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
+    },
+    [](void*, wl_registry*, std::uint32_t) {},
+};
+
+}  // namespace
+
+CompositorOffer probeCompositor() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return CompositorOffer::Unreachable;
+    bool offered = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kListener, &offered);
+    bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!answered) return CompositorOffer::Unreachable;
+    return offered ? CompositorOffer::LayerShell : CompositorOffer::NoLayerShell;
+}
+
+}  // namespace kestavo::wayland

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/forms/application.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/key_repeat.h"
+
+struct zwp_relative_pointer_v1;
+
+namespace kestavo::wayland {
+
+// Where the seat's input goes, in the runtime's words: positions are
+// pixels of the surface the pointer is over.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    virtual void pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) = 0;
+    virtual void pointerLeft(wl_surface* surface) = 0;
+    virtual void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
+                               std::int16_t shift) = 0;
+    // The pointer moved by (dx, dy) pixels, wherever it is, even where the
+    // compositor stops it at the output's edge.
+    virtual void pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) = 0;
+    // A key pressed, or repeated while held: its keysym and the text it types.
+    virtual void keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) = 0;
+};
+
+// The seat's pointer and keyboard, which come and go with the seat's
+// capabilities (a virtual keyboard exists only while its program runs).
+// Keys are read with the compositor's keymap, every one it sends, and
+// repeat as it says.
+class Seat {
+public:
+    Seat(Connection& connection, const forms::Clock& clock);
+    ~Seat();
+    Seat(const Seat&) = delete;
+    Seat& operator=(const Seat&) = delete;
+
+    void setSink(InputSink& sink) { sink_ = &sink; }
+    // The pointer, while the seat has one; told when it comes or goes.
+    wl_pointer* pointer() const { return pointer_; }
+    std::function<void()> onPointerChanged;
+    // The surface the pointer is over and where, in its pixels.
+    wl_surface* pointerSurface() const { return pointerSurface_; }
+    double pointerX() const { return pointerX_; }
+    double pointerY() const { return pointerY_; }
+
+    // The cursor's image: the arrow of the user's theme; null if none.
+    wl_cursor_image* cursorImage();
+    // Hides the compositor's cursor over our surfaces, or shows it again.
+    void hideCursor(bool hidden);
+
+    // When a held key repeats next, if one does.
+    std::optional<std::int64_t> repeatDeadline() const;
+    void serveRepeat(std::int64_t nowMs);
+
+    // The seat's events.
+    void capabilities(std::uint32_t caps);
+    void pointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
+    void pointerLeave(wl_surface* surface);
+    void pointerMotion(wl_fixed_t x, wl_fixed_t y);
+    void pointerButton(std::uint32_t button, std::uint32_t state);
+    void keymap(std::uint32_t format, int fd, std::uint32_t size);
+    void keyboardLeave();
+    void key(std::uint32_t key, std::uint32_t state);
+    void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
+    void repeatInfo(std::int32_t rate, std::int32_t delay);
+    void relativeMotion(wl_fixed_t dx, wl_fixed_t dy);
+
+private:
+    std::int16_t shift() const;
+    void emitKey(std::uint32_t key);
+    void releasePointer();
+    void releaseKeyboard();
+    void applyCursor();
+
+    Connection& connection_;
+    const forms::Clock& clock_;
+    InputSink* sink_ = nullptr;
+    wl_seat* seat_;
+    wl_pointer* pointer_ = nullptr;
+    zwp_relative_pointer_v1* relative_ = nullptr;
+    std::uint32_t enterSerial_ = 0;
+    bool cursorHidden_ = false;
+    wl_keyboard* keyboard_ = nullptr;
+    wl_surface* pointerSurface_ = nullptr;
+    double pointerX_ = 0;
+    double pointerY_ = 0;
+    std::int16_t buttons_ = 0;
+    xkb_context* xkb_;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* state_ = nullptr;
+    wl_cursor_theme* cursorTheme_ = nullptr;
+    wl_surface* cursorSurface_ = nullptr;
+    wl_cursor_image* cursorImage_ = nullptr;
+    KeyRepeat repeat_;
+};
+
+}  // namespace kestavo::wayland

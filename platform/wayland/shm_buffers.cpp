@@ -1,0 +1,151 @@
+#include "platform/wayland/shm_buffers.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace kestavo::wayland {
+namespace {
+
+constexpr std::size_t kBuffers = 2;
+
+forms::PixelRect clipped(const forms::PixelRect& r, int width, int height) {
+    int left = std::max(0, r.x);
+    int top = std::max(0, r.y);
+    int right = std::min(width, r.right());
+    int bottom = std::min(height, r.bottom());
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+// One buffer: shared memory the compositor reads, a cairo image on it.
+struct ShmBuffers::Buffer {
+    Buffer(wl_shm* shm, int width, int height);
+    ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    int width;
+    int height;
+    std::size_t size = 0;
+    void* data = MAP_FAILED;
+    wl_buffer* buffer = nullptr;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::unique_ptr<cairo_backend::CairoPainter> painter;
+    bool busy = false;
+    // What changed since this buffer was last shown; all of it at first.
+    forms::PixelRect stale;
+};
+
+namespace {
+
+void released(void* data, wl_buffer*) { static_cast<ShmBuffers::Buffer*>(data)->busy = false; }
+
+const wl_buffer_listener kBufferListener = {released};
+
+}  // namespace
+
+ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h) : width(w), height(h), stale{0, 0, w, h} {
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    int fd = memfd_create("kestavo-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) throw std::runtime_error(std::string("cannot create a buffer: ") + std::strerror(errno));
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        close(fd);
+        throw std::runtime_error(std::string("cannot size a buffer: ") + std::strerror(errno));
+    }
+    data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED) {
+        close(fd);
+        throw std::runtime_error(std::string("cannot map a buffer: ") + std::strerror(errno));
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
+    // A cairo RGB24 pixel is a native 32-bit 0x00RRGGBB: XRGB8888.
+    buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    wl_buffer_add_listener(buffer, &kBufferListener, this);
+    surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, width,
+                                                  height, stride);
+    cr = cairo_create(surface);
+    painter = std::make_unique<cairo_backend::CairoPainter>(cr);
+}
+
+ShmBuffers::Buffer::~Buffer() {
+    painter.reset();
+    if (cr != nullptr) cairo_destroy(cr);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+    if (buffer != nullptr) wl_buffer_destroy(buffer);
+    if (data != MAP_FAILED) munmap(data, size);
+}
+
+ShmBuffers::ShmBuffers(wl_shm* shm) : shm_(shm) {}
+
+ShmBuffers::~ShmBuffers() = default;
+
+void ShmBuffers::resize(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    for (auto& buffer : buffers_) {
+        if (buffer->busy) retired_.push_back(std::move(buffer));
+    }
+    buffers_.clear();
+    markAllDirty();
+}
+
+void ShmBuffers::setOrigin(int x, int y) {
+    if (x == originX_ && y == originY_) return;
+    originX_ = x;
+    originY_ = y;
+    markAllDirty();
+}
+
+void ShmBuffers::markDirty(const forms::PixelRect& rect) {
+    forms::PixelRect own{rect.x - originX_, rect.y - originY_, rect.width, rect.height};
+    dirty_ = forms::united(dirty_, clipped(own, width_, height_));
+}
+
+ShmBuffers::Buffer* ShmBuffers::freeBuffer() {
+    std::erase_if(retired_, [](const auto& buffer) { return !buffer->busy; });
+    for (auto& buffer : buffers_) {
+        if (!buffer->busy) return buffer.get();
+    }
+    if (buffers_.size() >= kBuffers) return nullptr;
+    buffers_.push_back(std::make_unique<Buffer>(shm_, width_, height_));
+    return buffers_.back().get();
+}
+
+bool ShmBuffers::flush(wl_surface* surface, const PaintFn& paint) {
+    if (dirty_.empty() || width_ == 0) return true;
+    Buffer* target = freeBuffer();
+    if (target == nullptr) return false;
+    forms::PixelRect repaint = clipped(forms::united(dirty_, target->stale), width_, height_);
+    cairo_save(target->cr);
+    cairo_translate(target->cr, -originX_, -originY_);
+    paint(*target->painter, {repaint.x + originX_, repaint.y + originY_, repaint.width, repaint.height});
+    cairo_restore(target->cr);
+    cairo_surface_flush(target->surface);
+    for (auto& other : buffers_) {
+        if (other.get() != target) other->stale = forms::united(other->stale, dirty_);
+    }
+    target->stale = {};
+    wl_surface_attach(surface, target->buffer, 0, 0);
+    wl_surface_damage_buffer(surface, dirty_.x, dirty_.y, dirty_.width, dirty_.height);
+    wl_surface_commit(surface);
+    target->busy = true;
+    dirty_ = {};
+    return true;
+}
+
+}  // namespace kestavo::wayland

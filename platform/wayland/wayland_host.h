@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/forms/application.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/layer_surface.h"
+#include "platform/wayland/message_box_surface.h"
+#include "platform/wayland/seat.h"
+#include "platform/wayland/wayland_desktop_services.h"
+
+namespace kestavo::wayland {
+
+class EventLoop;
+
+// The form's window on Wayland: a layer surface namespaced "kestavo", on
+// the overlay layer once the form is topmost. Unlocked it is the panel's
+// rectangle of the first output; covering the screen it is anchored to
+// every edge. A surface the compositor closes is made again, so the lock
+// holds. Input arrives from the seat in surface pixels and goes to the
+// runtime in twips of the form.
+class WaylandHost final : public forms::Host, public InputSink {
+public:
+    WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
+                EventLoop& loop);
+    ~WaylandHost() override;
+    WaylandHost(const WaylandHost&) = delete;
+    WaylandHost& operator=(const WaylandHost&) = delete;
+
+    std::intptr_t windowHandle() const override { return reinterpret_cast<std::intptr_t>(this); }
+    void windowGeometryChanged() override { geometryPending_ = true; }
+    void showWindow() override;
+    void invalidate(const forms::PixelRect& windowRect) override;
+    int messageBox(const forms::MessageBoxRequest& request) override;
+
+    void pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) override;
+    void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
+                       std::int16_t shift) override;
+    void pointerLeft(wl_surface* surface) override;
+    void pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) override;
+    void keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) override;
+
+    // The loop's work between events: the surface made again if it was
+    // closed, placed where the form stands, and painted.
+    void maintain();
+    void applyGeometry();
+    void flushPaint();
+    // The panel is on screen as the compositor last said.
+    bool shown() const;
+
+private:
+    void createPanel();
+    void place();
+    forms::PixelRect contentRect() const;
+    // Surface pixels of the panel as the form's twips.
+    float twipsX(double x) const;
+    float twipsY(double y) const;
+    // Where the pointer is on the panel: held, or as the compositor says.
+    bool pointerOnPanel(wl_surface* surface, double& x, double& y);
+
+    Connection& connection_;
+    Seat& seat_;
+    forms::Application& app_;
+    WaylandDesktopServices& desktop_;
+    EventLoop& loop_;
+    std::unique_ptr<LayerSurface> panel_;
+    MessageBoxSurface* modal_ = nullptr;
+    bool geometryPending_ = false;
+    bool settled_ = false;
+    bool wanted_ = false;  // shown, and to be shown again if closed
+    bool waitingForOutput_ = false;
+};
+
+}  // namespace kestavo::wayland

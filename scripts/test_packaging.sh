@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Checks what a user installs: `cmake --install` of the release build into a
+# temporary prefix (the program, desktop entry, icon, man page, docs), the
+# Debian package made from it, and the Windows zip.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+passes=0
+failures=0
+pass() { echo "  ok   $*"; passes=$((passes + 1)); }
+fail() { echo "  FAIL $*"; failures=$((failures + 1)); }
+check() { # check DESCRIPTION ACTUAL EXPECTED
+  if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1: got '$2', expected '$3'"; fi
+}
+# step DESCRIPTION COMMAND...: runs a command, showing its log only if it fails.
+step() {
+  local description=$1 log
+  shift
+  log=$work/step-$((passes + failures)).log
+  if "$@" >"$log" 2>&1; then pass "$description"; else fail "$description"; tail -n 30 "$log"; fi
+}
+# The sorted list of files under a folder, relative to it.
+files_under() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
+finish() {
+  echo "packaging: $passes passed, $failures failed"
+  exit $((failures > 0))
+}
+
+# The workflow presets' build steps run on every core too.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+release=$root/build/release
+step "the release build" bash -c 'cmake --preset release && cmake --build --preset release -j"$(nproc)"'
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt")
+[[ -n $version ]] || { fail "no project version in $release/CMakeCache.txt"; finish; }
+# The about box's web address is the package's home page.
+homepage=$(sed -n 's/.*website = "\(.*\)";.*/\1/p' panel/panel_settings.h)
+
+echo "-- cmake --install"
+prefix=$work/prefix
+step "installs into a temporary prefix" cmake --install "$release" --prefix "$prefix"
+check "installs the program, desktop entry, icon, man page and docs, and nothing else" \
+  "$(files_under "$prefix" | tr '\n' ' ')" \
+  "bin/kestavo share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README.md share/icons/hicolor/32x32/apps/kestavo.png share/man/man1/kestavo.1 "
+check "the installed program's --version" "$(env -u DISPLAY "$prefix/bin/kestavo" --version 2>&1)" "kestavo $version"
+step "the installed program's --screenshot, without a display" \
+  env -u DISPLAY "$prefix/bin/kestavo" --screenshot "$work/panel.png"
+check "and the screenshot is the panel" "$(identify -format '%wx%h' "$work/panel.png" 2>&1)" 285x153
+
+desktop=$prefix/share/applications/kestavo.desktop
+# Its one hint asks for Settings or System beside Security; the entry is a
+# utility, so only errors and warnings count.
+check "desktop-file-validate finds nothing wrong" "$(desktop-file-validate --no-hints "$desktop" 2>&1; echo "status $?")" "status 0"
+for entry in Exec=kestavo Icon=kestavo Categories=Utility\;Security\;; do
+  check "the desktop entry has $entry" "$(grep -Fx "$entry" "$desktop")" "$entry"
+done
+check "the desktop entry has a Chinese name" "$(grep -c '^Name\[zh_CN\]=.' "$desktop")" 1
+
+icon=$prefix/share/icons/hicolor/32x32/apps/kestavo.png
+check "the icon is a 32x32 PNG" "$(identify -format '%m %wx%h' "$icon" 2>&1)" "PNG 32x32"
+check "with the very pixels of the skin's keys.ico" \
+  "$(compare -metric AE "$icon" panel/skin/keys.ico null: 2>&1)" 0
+
+page=$prefix/share/man/man1/kestavo.1
+for locale in C C.UTF-8; do
+  check "man --warnings finds nothing in the $locale locale" \
+    "$(LC_ALL=$locale man --warnings -l "$page" 2>&1 >/dev/null)" ""
+done
+check "the man page names the version" "$(grep -c "^\.TH KESTAVO 1 .*\"kestavo $version\"" "$page")" 1
+LC_ALL=C MANWIDTH=1000 man -l "$page" >"$work/page.txt" 2>/dev/null
+missing=
+for option in $(env -u DISPLAY "$prefix/bin/kestavo" --help | grep -oE -- '(^| )--?[a-zA-Z][a-z-]*' | sort -u) -h -V; do
+  grep -qE -- "(^|[^-[:alnum:]])$option([^-[:alnum:]]|$)" "$work/page.txt" || missing+=" $option"
+done
+check "the man page documents every option of --help, and -h and -V" "${missing:-none missing}" "none missing"
+for section in "EXIT STATUS" FILES SECURITY; do
+  check "the man page has $section" "$(grep -c "^\.SH $section\$" "$page")" 1
+done
+
+echo "-- the Debian package"
+deb=$release/kestavo_${version}_amd64.deb
+rm -f "$deb"
+step "cmake --workflow --preset deb" cmake --workflow --preset deb
+check "is named kestavo_${version}_amd64.deb" "$([[ -f $deb ]] && echo yes)" yes
+dpkg-deb -I "$deb" >"$work/info" 2>&1
+field() { dpkg-deb -f "$deb" "$1" 2>&1; }
+check "its version" "$(field Version)" "$version"
+check "its section" "$(field Section)" utils
+check "its home page is the about box's" "$(field Homepage)" "$homepage"
+check "it has a maintainer" "$(field Maintainer | grep -c '^.* <[^@ ]*@[^@ ]*>$')" 1
+check "a one-line and a long description" "$(field Description | awk 'NR == 1 { s = length($0) > 0 } NR > 1 { l++ } END { print s, (l > 0) }')" "1 1"
+depends=$(field Depends)
+for package in fonts-arphic-gbsn00lp fonts-arphic-gkai00mp libc6 libx11-6 libcairo2 libsodium23; do
+  check "it depends on $package" "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -cx "$package")" 1
+done
+
+step "apt could install it here: its dependencies exist" apt-get install --simulate "$deb"
+
+unpacked=$work/deb
+step "dpkg-deb -x unpacks it" dpkg-deb -x "$deb" "$unpacked"
+check "it holds the installed files, its man page and changelog compressed, the licence as its copyright" \
+  "$(files_under "$unpacked" | tr '\n' ' ')" \
+  "usr/bin/kestavo usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.md usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright usr/share/icons/hicolor/32x32/apps/kestavo.png usr/share/man/man1/kestavo.1.gz "
+check "the unpacked program's --version" "$(env -u DISPLAY "$unpacked/usr/bin/kestavo" --version 2>&1)" "kestavo $version"
+check "the changelog names the version" \
+  "$(zcat "$unpacked/usr/share/doc/kestavo/changelog.gz" | head -n 1)" "kestavo ($version) unstable; urgency=medium"
+check "the copyright file carries the licence" \
+  "$(grep -c '^ Permission is hereby granted' "$unpacked/usr/share/doc/kestavo/copyright")" 1
+# lintian warns that it runs as root, which is how CI runs it; the tags go
+# to the log either way.
+lintian --fail-on error --display-info "$deb" >"$work/lintian" 2>&1
+status=$?
+grep -E '^[EWI]: ' "$work/lintian" | sed 's/^/  lintian: /'
+check "lintian reports no errors" "$status" 0
+
+echo "-- the Windows zip"
+zip=$root/build/windows/kestavo-${version}-win64.zip
+# One Windows build at a time: scripts/test_windows.sh takes the same lock.
+mkdir -p "$root/build"
+exec 9>"$root/build/windows.lock"
+flock 9
+rm -f "$zip"
+step "cmake --workflow --preset windows" cmake --workflow --preset windows
+flock -u 9
+check "is named kestavo-${version}-win64.zip" "$([[ -f $zip ]] && echo yes)" yes
+unzip -l "$zip" 2>&1 | sed 's/^/  /'
+check "holds kestavo.exe, the README and the licence, and nothing else" \
+  "$(unzip -Z1 "$zip" 2>&1 | LC_ALL=C sort | tr '\n' ' ')" \
+  "kestavo-$version-win64/LICENSE kestavo-$version-win64/README.md kestavo-$version-win64/kestavo.exe "
+unzip -q "$zip" -d "$work/zip" 2>/dev/null
+exe=$work/zip/kestavo-$version-win64/kestavo.exe
+check "its kestavo.exe is the one the Windows tests run" \
+  "$(cmp "$exe" "$root/build/windows/app/win32/kestavo.exe" 2>&1 && echo same)" same
+check "whose version resource gives the version" \
+  "$(strings -el "$exe" 2>/dev/null | grep -A1 -x ProductVersion | tail -n 1)" "$version"
+
+finish

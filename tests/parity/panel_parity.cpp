@@ -1,0 +1,134 @@
+// Compares two renderings of the unlocked panel pixel by pixel, outside
+// the text: the glyphs come from different font engines on each system,
+// everything else (frame, skin pictures, body, scan lines, edges of the
+// box and the button, the icon) must be identical.
+//
+//   panel_parity REFERENCE.png OTHER.png [DIFF.png]
+//
+// Prints how many pixels differ and the first few of them; DIFF.png shows
+// the reference dimmed, the text areas blue and every differing pixel red.
+// Exits 0 when none differs, 1 when some do, 2 on bad input.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "panel/form1.h"
+#include "platform/cairo/pango_text_measurer.h"
+#include "platform/forms/classic_look.h"
+#include "platform/headless/headless_app.h"
+#include "platform/headless/recording_desktop_services.h"
+#include "platform/password_seal_factory.h"
+
+namespace {
+
+using kestavo::forms::PixelRect;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top to bottom
+};
+
+bool load(const char* path, Image& image) {
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path);
+    bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    if (!ok) {
+        std::fprintf(stderr, "panel_parity: cannot read '%s': %s\n", path,
+                     cairo_status_to_string(cairo_surface_status(surface)));
+    } else {
+        cairo_surface_flush(surface);
+        image.width = cairo_image_surface_get_width(surface);
+        image.height = cairo_image_surface_get_height(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < image.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < image.width; ++x) image.rgb.push_back(row[x] & 0x00FFFFFF);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// Where the panel draws text, in panel pixels, laid out as the Linux
+// build lays it out: the labels' boxes, the inside of the password box
+// (text and caret) and the button's face inside its frame (the caption).
+std::vector<PixelRect> textAreas() {
+    kestavo::cairo_backend::PangoTextMeasurer measurer;
+    kestavo::headless::HeadlessApp display(1920 * 15.0f, 1080 * 15.0f, &measurer);
+    kestavo::headless::RecordingDesktopServices desktop;
+    kestavo::Form1 form(display.app(), desktop, kestavo::makePasswordSeal());
+    display.start(form);
+    return {form.Label1.windowPixelBox(), form.Label2.windowPixelBox(),
+            kestavo::forms::inset(form.Text1.windowPixelBox(), 2),
+            kestavo::forms::inset(form.Command1.windowPixelBox(), 3)};
+}
+
+bool inText(const std::vector<PixelRect>& areas, int x, int y) {
+    for (const PixelRect& r : areas) {
+        if (r.contains(x, y)) return true;
+    }
+    return false;
+}
+
+void saveDiff(const char* path, const Image& reference, const std::vector<PixelRect>& areas,
+              const std::vector<bool>& differs) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, reference.width, reference.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < reference.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < reference.width; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * reference.width + x;
+            std::uint32_t dim = (reference.rgb[i] >> 2) & 0x003F3F3F;
+            row[x] = differs[i] ? 0x00FF0000 : inText(areas, x, y) ? 0x00000080 | dim : dim;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    if (cairo_surface_write_to_png(surface, path) != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "panel_parity: cannot write '%s'\n", path);
+    }
+    cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        std::fputs("usage: panel_parity REFERENCE.png OTHER.png [DIFF.png]\n", stderr);
+        return 2;
+    }
+    Image reference;
+    Image other;
+    if (!load(argv[1], reference) || !load(argv[2], other)) return 2;
+    if (reference.width != other.width || reference.height != other.height) {
+        std::fprintf(stderr, "panel_parity: sizes differ: %dx%d and %dx%d\n", reference.width, reference.height,
+                     other.width, other.height);
+        return 2;
+    }
+    std::vector<PixelRect> areas = textAreas();
+    std::vector<bool> differs(reference.rgb.size(), false);
+    int compared = 0;
+    int different = 0;
+    for (int y = 0; y < reference.height; ++y) {
+        for (int x = 0; x < reference.width; ++x) {
+            if (inText(areas, x, y)) continue;
+            ++compared;
+            std::size_t i = static_cast<std::size_t>(y) * reference.width + x;
+            if (reference.rgb[i] == other.rgb[i]) continue;
+            differs[i] = true;
+            if (++different <= 10) {
+                std::printf("  at %d,%d: #%06X and #%06X\n", x, y, static_cast<unsigned>(reference.rgb[i]),
+                            static_cast<unsigned>(other.rgb[i]));
+            }
+        }
+    }
+    std::printf("%d of %d pixels outside the text differ\n", different, compared);
+    if (argc == 4) saveDiff(argv[3], reference, areas, differs);
+    return different == 0 ? 0 : 1;
+}

@@ -1,0 +1,456 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real kestavo binary under a private headless
+# sway, driven only by real input (wtype's virtual keyboard, a virtual
+# pointer of ours) and checked from outside (grim, a plain window of ours
+# that reports the input it gets, sway's own shortcuts).
+# Usage: e2e.sh KESTAVO PROBE CASE. Every process started here is ended
+# on exit, whatever happens.
+set -euo pipefail
+
+kestavo_bin=$1
+probe=$2
+case_name=$3
+
+work=$(mktemp -d /tmp/kestavo-wl-e2e.XXXXXX)
+chmod 755 "$work"
+pids=()
+sway_pid=""
+kestavo_pid=""
+screen_w=1280
+screen_h=1024
+# The panel centred on the output: 497.5 and 435.5 pixels, halves to even.
+px=498
+py=436
+
+cleanup() {
+    local pid
+    exec {ptr_in}>&- 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [[ -n $sway_pid ]]; then
+        kill -TERM "$sway_pid" 2>/dev/null || true
+        wait "$sway_pid" 2>/dev/null || true
+    fi
+    if [[ -z ${KEEP_E2E:-} ]]; then rm -rf "$work"; else echo "kept $work" >&2; fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    if [[ -n ${WAYLAND_DISPLAY:-} ]]; then grim "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2; fi
+    [[ -f $work/kestavo.err ]] && sed 's/^/kestavo stderr: /' "$work/kestavo.err" >&2
+    KEEP_E2E=1
+    exit 1
+}
+
+not() { ! "$@"; }
+
+# Waits up to 10 s for a command to succeed.
+eventually() {
+    local deadline=$((${EPOCHREALTIME/./} + 10000000))
+    while ((${EPOCHREALTIME/./} < deadline)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.01
+    done
+    return 1
+}
+
+# sway will not run as root: as root, it runs as an unprivileged user of
+# its own, made once, with a runtime directory of mode 0700 that it owns.
+# Root clients may still connect to its socket.
+sway_user() {
+    if [[ $(id -u) -ne 0 ]]; then
+        id -un
+        return
+    fi
+    local user=kestavo-sway
+    (
+        flock 9
+        id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    ) 9>/tmp/kestavo-sway-user.lock
+    echo "$user"
+}
+
+start_compositor() {
+    local user
+    user=$(sway_user)
+    runtime=$work/runtime
+    mkdir -m 0700 "$runtime"
+    chown "$user" "$runtime"
+    # Where the compositor's shortcut leaves its mark.
+    marks=$work/marks
+    mkdir "$marks"
+    chown "$user" "$marks"
+    cat >"$work/sway.config" <<CONFIG
+output HEADLESS-1 resolution ${screen_w}x${screen_h} position 0 0
+default_border none
+focus_follows_mouse no
+xwayland disable
+# A shortcut of the compositor's own, which a lock withholds too.
+bindsym Ctrl+Alt+t exec touch $marks/shortcut
+CONFIG
+    chmod 644 "$work/sway.config"
+    local as_user=()
+    if [[ $(id -u) -eq 0 ]]; then as_user=(setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups); fi
+    "${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    sway_pid=$!
+    eventually compgen -G "$runtime/wayland-*.lock" || fail "sway did not start"
+    local socket
+    socket=$(compgen -G "$runtime/wayland-*.lock" | head -n1)
+    export XDG_RUNTIME_DIR=$runtime
+    export WAYLAND_DISPLAY=$(basename "${socket%.lock}")
+    eventually test -S "$runtime/$WAYLAND_DISPLAY" || fail "no Wayland socket"
+    export SWAYSOCK
+    eventually compgen -G "$runtime/sway-ipc.*.sock" || fail "no sway IPC socket"
+    SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1)
+    eventually output_active || fail "no output"
+    # A keyboard that stays plugged in: each wtype run adds one of its own,
+    # and a seat whose only keyboard comes and goes loses its first keys.
+    wtype -s 3600000 &
+    pids+=($!)
+    eventually seat_has 2 || fail "no keyboard on the seat"
+    # The pointer, driven line by line: each command answers "ok".
+    coproc POINTER { exec "$probe" pointer; }
+    pids+=("$POINTER_PID")
+    exec {ptr_in}>&"${POINTER[1]}"
+    local reply
+    read -r -t 10 reply <&"${POINTER[0]}" && [[ $reply == ready ]] || fail "no virtual pointer"
+    eventually seat_has 1 || fail "no pointer on the seat"
+}
+
+output_active() { swaymsg -t get_outputs | grep -q '"active": true'; }
+# The seat's capabilities as sway reports them: 1 pointer, 2 keyboard.
+seat_has() {
+    local caps
+    caps=$(swaymsg -t get_seats | sed -n 's/.*"capabilities": \([0-9]*\).*/\1/p' | head -n1)
+    (((${caps:-0} & $1) != 0))
+}
+
+pointer() {
+    local reply
+    echo "$*" >&"$ptr_in"
+    read -r -t 10 reply <&"${POINTER[0]}" && [[ $reply == ok ]] || fail "the virtual pointer did not take '$*'"
+}
+
+start_window() {
+    "$probe" window >"$work/window" &
+    pids+=($!)
+    eventually grep -q mapped "$work/window" || fail "no plain window"
+}
+
+start_kestavo() {
+    "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+    kestavo_pid=$!
+    pids+=("$kestavo_pid")
+    eventually title_shows || fail "the panel did not show"
+}
+
+alive() { kill -0 "$kestavo_pid" 2>/dev/null && [[ $(ps -o stat= -p "$kestavo_pid") != Z* ]]; }
+ended() { ! alive; }
+exit_status() {
+    local status=0
+    wait "$kestavo_pid" || status=$?
+    echo "$status"
+}
+
+# Pixels of a colour in a rectangle of the output.
+count_colour() {
+    grim -g "$1,$2 ${3}x$4" -t ppm - | convert ppm:- txt:- | grep -ci "$5" || true
+}
+pixel() { grim -g "$1,$2 1x1" -t ppm - | convert ppm:- -format '%[hex:p{0,0}]' info:-; }
+
+grey="#7C7D7E"
+# Label2's box on the title strip: from 1165 twips to the close knob.
+status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }
+title_shows() { (($(status_count '#FFFF00') > 20)); }
+red_message() { (($(status_count '#FF0000') > 20)); }
+blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }
+# The lock covers the output: its corners show the form's grey.
+covered() {
+    local corner
+    for corner in "0 0" "$((screen_w - 1)) 0" "0 $((screen_h - 1))" "$((screen_w - 1)) $((screen_h - 1))"; do
+        [[ $(pixel $corner) == "${grey#\#}" ]] || return 1
+    done
+}
+uncovered() { [[ $(pixel 0 $((screen_h - 1))) != "${grey#\#}" ]]; }
+# The close button's hover face: its x turns yellow.
+hover_face() { (($(count_colour $((px + 266)) $((py + 3)) 16 20 '#FFFF00') > 3)); }
+
+type_text() { wtype -d 20 "$1"; }
+key() { wtype -k "$1"; }
+
+# "Kestavo - 加锁状态" has three times the yellow of "Kestavo".
+locked_text() { (($(status_count '#FFFF00') > 160)); }
+
+# Covered, with the panel where it stood, showing the locked-state text.
+lock() {
+    type_text "$1"
+    key Return
+    eventually covered || fail "Enter did not lock"
+    eventually locked_text || fail "the locked panel is not where it stood"
+}
+
+unlock() {
+    type_text "$1"
+    key Return
+    eventually uncovered || fail "the right password did not unlock"
+}
+
+# The window reports input once it has some; lines so far, to compare.
+window_lines() { wc -l <"$work/window"; }
+window_input_since() { tail -n +$(($1 + 1)) "$work/window" | grep -Eq '^(key [0-9]|pointer (motion|button|enter))'; }
+
+# A click gives the window the keyboard; it reports both.
+window_gets_input() {
+    local before
+    before=$(window_lines)
+    pointer abs 20 20
+    pointer down left
+    pointer up left
+    eventually window_input_since "$before" || fail "the window got no pointer input $1"
+    before=$(window_lines)
+    type_text "x"
+    eventually window_input_since "$before" || fail "the window got no keys $1"
+}
+
+case_first_view() {
+    start_window
+    start_kestavo
+    "$kestavo_bin" --screenshot "$work/expected.png"
+    grim -g "$px,$py 285x153" "$work/shown.png"
+    # The texts come from the same painter; the caret may blink.
+    local diff
+    diff=$(compare -metric AE "$work/expected.png" "$work/shown.png" null: 2>&1 || true)
+    ((diff == 0)) || fail "the panel differs from --screenshot in $diff pixels"
+    # Exactly 285 x 153: the window shows just outside, on every side.
+    local window_colour
+    window_colour=$(pixel 10 $((screen_h - 10)))
+    [[ $window_colour != "${grey#\#}" ]] || fail "the plain window is not behind"
+    local at
+    for at in "$((px - 1)) $((py + 50))" "$((px + 285)) $((py + 50))" "$((px + 100)) $((py - 1))" \
+        "$((px + 100)) $((py + 153))"; do
+        [[ $(pixel $at) == "$window_colour" ]] || fail "the panel reaches beyond 285x153 at $at"
+    done
+}
+
+case_lock() {
+    start_window
+    start_kestavo
+    # The shortcut works while unlocked, so the test can see it withheld.
+    wtype -M ctrl -M alt -k t -m alt -m ctrl
+    eventually test -e "$marks/shortcut" || fail "the compositor's shortcut does not work"
+    rm -f "$marks/shortcut"
+    lock "pass密码"
+    local before
+    before=$(window_lines)
+    pointer abs 20 20
+    pointer down left
+    pointer up left
+    pointer move 400 300
+    type_text "abc"
+    key BackSpace
+    key BackSpace
+    key BackSpace
+    wtype -M ctrl -M alt -k t -m alt -m ctrl
+    # Everything above has reached the compositor; the window would have
+    # had it by now, had the lock let it through.
+    pointer move 0 0
+    ! window_input_since "$before" || fail "the window got input while locked: $(tail -n +$((before + 1)) "$work/window" | head -3)"
+    [[ ! -e $marks/shortcut ]] || fail "the compositor's shortcut ran while locked"
+    unlock "pass密码"
+    window_gets_input "after the unlock"
+}
+
+# From each corner the pointer stops at the panel's corner: the close
+# button is then where it must be, and nothing of the pointer shows
+# outside the panel.
+case_corners() {
+    start_kestavo
+    pointer abs $((px + 140)) $((py + 60))
+    lock secret
+    local push back outside
+    # The held pointer stops at clipRect's last pixels: from x 498 to 781
+    # and y 436 to 587. The close button, once first hovered, is 13 x 18.
+    for push in "-3000 -3000 268 19" "3000 -3000 -15 19" "-3000 3000 268 -132" "3000 3000 -15 -132"; do
+        read -r dx dy bx by <<<"$push"
+        pointer move "$dx" "$dy"
+        pointer move "$bx" "$by"
+        eventually hover_face || fail "after a push toward $dx,$dy the pointer is not where the panel's corner is"
+        # Onto the right edge, which turns the hover face off again. The
+        # pointer is held: it moves by relative motion alone.
+        pointer move 12 40
+        eventually not hover_face || fail "the hover face stayed"
+        grim "$work/corner.png"
+        # Outside the panel and a cursor's size around it, all is grey.
+        convert "$work/corner.png" -fill "$grey" -draw "rectangle $px,$py $((px + 285 + 32)),$((py + 153 + 32))" \
+            -fill "#000000" -opaque "$grey" -format '%[fx:maxima.r]' info:- >"$work/outside"
+        [[ $(cat "$work/outside") == 0 ]] || fail "something of the pointer shows outside the panel"
+    done
+    # The held pointer's cursor shows over the panel: the panel's top-left
+    # corner looks different with the pointer there.
+    pointer move 3000 3000
+    grim -g "$px,$py 24x24" "$work/away.png"
+    pointer move -3000 -3000
+    cursor_over_corner() {
+        grim -g "$px,$py 24x24" "$work/here.png"
+        [[ $(compare -metric AE "$work/away.png" "$work/here.png" null: 2>&1) != 0 ]]
+    }
+    eventually cursor_over_corner || fail "the held pointer's cursor does not show"
+    unlock secret
+}
+
+case_close_refused() {
+    start_kestavo
+    lock secret
+    key Escape
+    wtype -M shift -k Escape -m shift
+    kill -TERM "$kestavo_pid"
+    env --default-signal=INT,QUIT kill -INT "$kestavo_pid"
+    kill -HUP "$kestavo_pid"
+    kill -QUIT "$kestavo_pid"
+    # The close button: Image10 over the knob at the strip's right end.
+    pointer abs $((px + 273)) $((py + 12))
+    pointer down left
+    pointer up left
+    # Typed after all of them: once it shows, they have all been handled.
+    type_text "x"
+    eventually test "$(count_colour $((px + 76)) $((py + 44)) 40 25 '#0000FF')" -gt 10 || fail "the panel took no key"
+    alive || fail "a close request ended the locked panel"
+    covered || fail "a close request changed the lock"
+    key BackSpace
+    unlock secret
+}
+
+case_wrong_password() {
+    start_kestavo
+    lock secret
+    type_text wrong
+    key Return
+    eventually red_message || fail "no red message after a wrong password"
+    eventually blink_over || fail "the blink did not end in the yellow locked-state text"
+    covered || fail "a wrong password unlocked"
+    local i
+    for ((i = 0; i < 5; i++)); do key BackSpace; done
+    unlock secret
+}
+
+case_drag_and_escape() {
+    start_kestavo
+    grim -g "$px,$py 285x153" "$work/before.png"
+    pointer abs $((px + 40)) $((py + 10))
+    pointer down left
+    # The panel follows the pointer only while it is over the 25 pixel high
+    # strip: pressed 10 pixels down, the whole drag goes 12 down, so that it
+    # stays on the strip however many steps the panel has yet to follow.
+    local step
+    for step in 1 2 3 4 5 6; do pointer move 10 2; done
+    pointer up left
+    px=$((px + 60))
+    py=$((py + 12))
+    moved() {
+        grim -g "$px,$py 285x153" "$work/after.png"
+        [[ $(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) == 0 ]]
+    }
+    # The pointer drawn over the strip: look once it has moved off.
+    pointer move 0 200
+    eventually moved || fail "the drag did not move the panel by 60,12"
+    key Escape
+    eventually ended || fail "Esc did not end the program"
+    [[ $(exit_status) == 0 ]] || fail "Esc ended with a non-zero status"
+}
+
+chord_over_icon() {
+    pointer abs $((px + 225)) $((py + 95))
+    pointer down left
+    pointer down right
+    pointer move 3 3
+    eventually ended || fail "the exit chord did not end the program"
+    pointer up right
+    pointer up left
+    [[ $(exit_status) == 0 ]] || fail "the exit chord ended with a non-zero status"
+}
+
+case_exit_chord() {
+    start_window
+    start_kestavo
+    chord_over_icon
+    start_kestavo
+    lock secret
+    chord_over_icon
+    local before
+    before=$(window_lines)
+    pointer abs 20 20
+    eventually window_input_since "$before" || fail "the window got no input after the exit chord"
+}
+
+case_kill9() {
+    start_window
+    start_kestavo
+    lock secret
+    kill -9 "$kestavo_pid"
+    eventually ended || fail "kill -9 did not end it"
+    window_gets_input "after kill -9"
+    wtype -M ctrl -M alt -k t -m alt -m ctrl
+    eventually test -e "$marks/shortcut" || fail "the compositor's shortcut stayed withheld after kill -9"
+}
+
+case_close_unlocked() {
+    start_kestavo
+    kill -TERM "$kestavo_pid"
+    eventually ended || fail "SIGTERM did not close the unlocked panel"
+    [[ $(exit_status) == 0 ]] || fail "SIGTERM ended with a non-zero status"
+}
+
+# The about box's navy title strip, around the output's centre.
+box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 2 - 90)) 300 180 '#000080') > 200)); }
+
+# The box lies above the locked panel, has the keyboard, and goes with
+# Enter; the panel has the keyboard again after it.
+case_about_box() {
+    start_kestavo
+    # Unlocked, with the pointer moving onto the box and over it.
+    key F1
+    eventually box_shows || fail "F1 showed no box"
+    pointer abs $((screen_w / 2)) $((screen_h / 2 - 40))
+    pointer move 3 3
+    key Return
+    eventually not box_shows || fail "Enter left the box up"
+    lock secret
+    key F1
+    eventually box_shows || fail "F1 showed no box"
+    key Return
+    eventually not box_shows || fail "Enter left the box up"
+    covered || fail "the box changed the lock"
+    unlock secret
+    key Escape
+    eventually ended || fail "Esc after the about box did not reach the panel"
+}
+
+# A close asked for while the about box is up waits for the box.
+case_close_during_box() {
+    start_kestavo
+    key F1
+    eventually box_shows || fail "F1 showed no box"
+    kill -TERM "$kestavo_pid"
+    alive || fail "SIGTERM ended the program under the box"
+    key Return
+    eventually ended || fail "the close did not follow the box"
+    [[ $(exit_status) == 0 ]] || fail "the close ended with a non-zero status"
+}
+
+case_lost_compositor() {
+    start_kestavo
+    lock secret
+    kill -9 "$sway_pid"
+    wait "$sway_pid" 2>/dev/null || true
+    sway_pid=""
+    eventually ended || fail "losing the compositor did not end the program"
+    [[ $(exit_status) != 0 ]] || fail "losing the compositor ended with status 0"
+    grep -q "lost the connection to the Wayland compositor" "$work/kestavo.err" || fail "no message on stderr"
+}
+
+declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
+start_compositor
+"case_$case_name"
+echo "ok [$case_name]"

@@ -1,0 +1,315 @@
+// A second Wayland client for the end-to-end tests. "window" maps a plain
+// toplevel and reports on stdout every input it gets, one line each;
+// "pointer" is a virtual pointer driven by lines on stdin, each answered
+// with "ok" once the compositor has taken it.
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+int usage() {
+    std::fputs(
+        "usage: wl_probe COMMAND\n"
+        "  window    map a toplevel and print each input event it gets\n"
+        "  pointer   a virtual pointer; reads lines from stdin:\n"
+        "              move DX DY | abs X Y | down BUTTON | up BUTTON\n"
+        "            (BUTTON left, right or middle) and answers each with ok\n",
+        stderr);
+    return 2;
+}
+
+void watchSeat(wl_seat* seat);
+
+struct Globals {
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    wl_output* output = nullptr;
+    int outputWidth = 0;
+    int outputHeight = 0;
+};
+
+void say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+const wl_output_listener kOutputListener = {
+    [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
+       const char*, std::int32_t) {},
+    [](void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
+        auto* g = static_cast<Globals*>(data);
+        if (flags & WL_OUTPUT_MODE_CURRENT) {
+            g->outputWidth = w;
+            g->outputHeight = h;
+        }
+    },
+    [](void*, wl_output*) {},
+    [](void*, wl_output*, std::int32_t) {},
+    nullptr,
+    nullptr,
+};
+
+const wl_registry_listener kRegistryListener = {
+    [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+        auto* g = static_cast<Globals*>(data);
+        std::string_view id = interface;
+        if (id == wl_compositor_interface.name) {
+            g->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+        } else if (id == wl_shm_interface.name) {
+            g->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+        } else if (id == wl_seat_interface.name && g->seat == nullptr) {
+            g->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
+            // Before the next dispatch, which brings the capabilities.
+            watchSeat(g->seat);
+        } else if (id == xdg_wm_base_interface.name) {
+            g->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        } else if (id == zwlr_virtual_pointer_manager_v1_interface.name) {
+            g->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+        } else if (id == wl_output_interface.name && g->output == nullptr) {
+            g->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+            wl_output_add_listener(g->output, &kOutputListener, g);
+        }
+    },
+    [](void*, wl_registry*, std::uint32_t) {},
+};
+
+// --- window -------------------------------------------------------------
+
+struct Window {
+    Globals* g = nullptr;
+    wl_surface* surface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    wl_buffer* buffer = nullptr;
+    int width = 0;
+    int height = 0;
+    bool mapped = false;
+};
+
+wl_buffer* solidBuffer(wl_shm* shm, int width, int height, std::uint32_t colour) {
+    int stride = width * 4;
+    std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    int fd = memfd_create("wl-probe", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return nullptr;
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED) return nullptr;
+    auto* pixels = static_cast<std::uint32_t*>(data);
+    for (std::size_t i = 0; i < size / 4; ++i) pixels[i] = colour;
+    munmap(data, size);
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    return buffer;
+}
+
+const xdg_wm_base_listener kWmBaseListener = {
+    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
+};
+
+const xdg_toplevel_listener kToplevelListener = {
+    [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
+        auto* win = static_cast<Window*>(data);
+        if (w > 0) win->width = w;
+        if (h > 0) win->height = h;
+    },
+    [](void*, xdg_toplevel*) {},
+    nullptr,
+    nullptr,
+};
+
+const xdg_surface_listener kXdgSurfaceListener = {
+    [](void* data, xdg_surface* surface, std::uint32_t serial) {
+        auto* win = static_cast<Window*>(data);
+        xdg_surface_ack_configure(surface, serial);
+        if (win->width == 0) win->width = 640;
+        if (win->height == 0) win->height = 480;
+        if (win->buffer != nullptr) wl_buffer_destroy(win->buffer);
+        win->buffer = solidBuffer(win->g->shm, win->width, win->height, 0xFF2050A0);
+        wl_surface_attach(win->surface, win->buffer, 0, 0);
+        wl_surface_damage_buffer(win->surface, 0, 0, win->width, win->height);
+        wl_surface_commit(win->surface);
+        if (!win->mapped) {
+            win->mapped = true;
+            say("mapped " + std::to_string(win->width) + "x" + std::to_string(win->height));
+        }
+    },
+};
+
+const wl_pointer_listener kPointerListener = {
+    [](void*, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+        say("pointer enter " + std::to_string(wl_fixed_to_int(x)) + " " + std::to_string(wl_fixed_to_int(y)));
+    },
+    [](void*, wl_pointer*, std::uint32_t, wl_surface*) { say("pointer leave"); },
+    [](void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        say("pointer motion " + std::to_string(wl_fixed_to_int(x)) + " " + std::to_string(wl_fixed_to_int(y)));
+    },
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+        say("pointer button " + std::to_string(button) + (state ? " pressed" : " released"));
+    },
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { say("pointer axis"); },
+    [](void*, wl_pointer*) {},
+    [](void*, wl_pointer*, std::uint32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+    nullptr,
+};
+
+const wl_keyboard_listener kKeyboardListener = {
+    [](void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); },
+    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { say("keyboard enter"); },
+    [](void*, wl_keyboard*, std::uint32_t, wl_surface*) { say("keyboard leave"); },
+    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+        say("key " + std::to_string(key) + (state ? " pressed" : " released"));
+    },
+    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
+};
+
+struct SeatDevices {
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+};
+
+const wl_seat_listener kSeatListener = {
+    [](void* data, wl_seat*, std::uint32_t caps) {
+        auto* s = static_cast<SeatDevices*>(data);
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer == nullptr) {
+            s->pointer = wl_seat_get_pointer(s->seat);
+            wl_pointer_add_listener(s->pointer, &kPointerListener, nullptr);
+        } else if (!(caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer != nullptr) {
+            wl_pointer_release(s->pointer);
+            s->pointer = nullptr;
+        }
+        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard == nullptr) {
+            s->keyboard = wl_seat_get_keyboard(s->seat);
+            wl_keyboard_add_listener(s->keyboard, &kKeyboardListener, nullptr);
+        } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard != nullptr) {
+            wl_keyboard_release(s->keyboard);
+            s->keyboard = nullptr;
+        }
+    },
+    [](void*, wl_seat*, const char*) {},
+};
+
+SeatDevices devices;
+bool reportInput = false;
+
+void watchSeat(wl_seat* seat) {
+    if (!reportInput) return;
+    devices.seat = seat;
+    wl_seat_add_listener(seat, &kSeatListener, &devices);
+}
+
+int runWindow(wl_display* display, Globals& g) {
+    if (g.wmBase == nullptr || g.seat == nullptr) {
+        std::fputs("wl_probe: no xdg_wm_base or seat\n", stderr);
+        return 1;
+    }
+    xdg_wm_base_add_listener(g.wmBase, &kWmBaseListener, nullptr);
+    Window win;
+    win.g = &g;
+    win.surface = wl_compositor_create_surface(g.compositor);
+    win.xdgSurface = xdg_wm_base_get_xdg_surface(g.wmBase, win.surface);
+    xdg_surface_add_listener(win.xdgSurface, &kXdgSurfaceListener, &win);
+    win.toplevel = xdg_surface_get_toplevel(win.xdgSurface);
+    xdg_toplevel_add_listener(win.toplevel, &kToplevelListener, &win);
+    xdg_toplevel_set_app_id(win.toplevel, "kestavo-probe");
+    xdg_toplevel_set_title(win.toplevel, "probe");
+    wl_surface_commit(win.surface);
+    while (wl_display_dispatch(display) >= 0) {
+    }
+    return 0;
+}
+
+// --- pointer ------------------------------------------------------------
+
+std::uint32_t buttonCode(const std::string& name) {
+    if (name == "left") return BTN_LEFT;
+    if (name == "right") return BTN_RIGHT;
+    if (name == "middle") return BTN_MIDDLE;
+    return 0;
+}
+
+int runPointer(wl_display* display, Globals& g) {
+    if (g.pointers == nullptr) {
+        std::fputs("wl_probe: no zwlr_virtual_pointer_manager_v1\n", stderr);
+        return 1;
+    }
+    zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
+    wl_display_roundtrip(display);
+    say("ready");
+    std::uint32_t time = 0;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        time += 10;
+        if (verb == "move") {
+            double dx = 0;
+            double dy = 0;
+            words >> dx >> dy;
+            zwlr_virtual_pointer_v1_motion(pointer, time, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+        } else if (verb == "abs") {
+            std::uint32_t x = 0;
+            std::uint32_t y = 0;
+            words >> x >> y;
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, static_cast<std::uint32_t>(g.outputWidth),
+                                                    static_cast<std::uint32_t>(g.outputHeight));
+        } else if (verb == "down" || verb == "up") {
+            std::string name;
+            words >> name;
+            zwlr_virtual_pointer_v1_button(pointer, time, buttonCode(name),
+                                           verb == "down" ? WL_POINTER_BUTTON_STATE_PRESSED
+                                                          : WL_POINTER_BUTTON_STATE_RELEASED);
+        } else {
+            say("unknown " + verb);
+            continue;
+        }
+        zwlr_virtual_pointer_v1_frame(pointer);
+        if (wl_display_roundtrip(display) < 0) return 1;
+        say("ok");
+    }
+    zwlr_virtual_pointer_v1_destroy(pointer);
+    wl_display_roundtrip(display);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string command = argv[1];
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        std::fputs("wl_probe: cannot connect to the compositor\n", stderr);
+        return 1;
+    }
+    reportInput = command == "window";
+    Globals g;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistryListener, &g);
+    wl_display_roundtrip(display);
+    wl_display_roundtrip(display);
+    if (command == "window") return runWindow(display, g);
+    if (command == "pointer") return runPointer(display, g);
+    return usage();
+}
