@@ -124,46 +124,6 @@ done < <(find "$build/tests" -name '*_test.exe' | sort)
 echo "== kestavo.exe end to end"
 source "$root/tests/win32/e2e.sh"
 
-# ---- pixel parity with the Linux build ----------------------------------
-# The unlocked panel as Wine shows it must match `kestavo --screenshot` in
-# every pixel outside the text, whose glyphs come from another font engine.
-# The Linux programs come from the debug build, made here if need be.
-check_pixel_parity() {
-  echo "-- pixel parity with the Linux build"
-  local linux=$root/build/debug result=
-  if ! { cmake --preset debug && cmake --build --preset debug -j"$(nproc)" --target kestavo panel_parity; } \
-    >"$work/parity-build.log" 2>&1; then
-    fail "pixel parity: the Linux build failed, see $work/parity-build.log"
-    return
-  fi
-  if ! "$linux/app/kestavo" --screenshot "$work/parity-linux.png" 2>"$work/parity-linux.log"; then
-    fail "pixel parity: no Linux screenshot, see $work/parity-linux.log"
-    return
-  fi
-  start_panel
-  # Until the window shows its first complete paint, or a generous while.
-  for _ in $(seq 40); do
-    grab "$work/parity-screen.png"
-    "$magick" "$work/parity-screen.png" -crop "285x153+$wl+$wt" +repage "$work/parity-windows.png"
-    if result=$("$linux/tests/panel_parity" "$work/parity-linux.png" "$work/parity-windows.png" \
-      "$work/parity-diff.png"); then
-      break
-    fi
-    sleep 0.25
-  done
-  local verdict
-  verdict=$(tail -n 1 <<<"$result")
-  if [[ $verdict == "0 of "* ]]; then
-    pass "the unlocked panel matches Linux: $verdict"
-  else
-    fail "the unlocked panel differs from Linux: ${verdict:-no comparison}, see $work/parity-diff.png"
-    sed 's/^/       /' <<<"$result"
-  fi
-  xdotool key Escape
-  wait_panel_end >/dev/null
-}
-check_pixel_parity
-
 if [[ -n $screenshot_out ]]; then
   "$magick" "$work/unlocked.png" -crop "285x153+$shot_left+$shot_top" +repage "$screenshot_out"
   echo "screenshot: $screenshot_out"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <string>
 
 #include "platform/task_switch_keys.h"
+#include "tests/test_names.h"
 
 namespace kestavo {
 namespace {
@@ -28,10 +28,8 @@ struct KeyCase {
     std::uint32_t key;
     HeldModifiers held;
     bool withheld;
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
-std::string caseName(const ::testing::TestParamInfo<KeyCase>& c) { return c.param.name; }
 
 class TaskSwitchKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
@@ -57,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"WindowsL", kLetterL, kWithWindows, true},
                       KeyCase{"WindowsTab", kTab, kWithWindows, true},
                       KeyCase{"WindowsShift", kLeftShift, kWithWindows, true}),
-    caseName);
+    testing::caseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Passed, TaskSwitchKeyTable,
@@ -73,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"LeftCtrl", kLeftCtrl, kWithCtrl, false}, KeyCase{"Shift", kShift, kAlone, false},
                       KeyCase{"AltF4", kF4, kWithAlt, false}, KeyCase{"F1", kF1, kAlone, false},
                       KeyCase{"AltSpace", kSpace, kWithAlt, false}, KeyCase{"CtrlAltA", kLetterA, kWithCtrlAlt, false}),
-    caseName);
+    testing::caseName<KeyCase>);
 
 TEST(TaskSwitchKeys, ReleasesGoTheWayTheirPressWent) {
     TaskSwitchKeys keys;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <string>
 
 #include "platform/win32/release_clip.h"
 #include "platform/win32/win32_desktop_services.h"
+#include "tests/test_names.h"
 
 // Last: windows.h has macros named like the project's constants.
 #include <windows.h>
@@ -104,9 +104,8 @@ struct ClipCase {
     ClipRect primary;
     ClipRect desktop;
     ClipRect applied;
+    friend void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 };
-void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
-std::string clipCaseName(const ::testing::TestParamInfo<ClipCase>& c) { return c.param.name; }
 
 class ReleaseClip : public ::testing::TestWithParam<ClipCase> {};
 
@@ -129,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"WholeDesktopAsked", kLeftOfPrimary, kPrimary, kLeftOfPrimary, kLeftOfPrimary},
                       ClipCase{"PrimaryOfAnotherSize", {0, 0, 1024, 768}, kPrimary, kLeftOfPrimary,
                                {0, 0, 1024, 768}}),
-    clipCaseName);
+    kestavo::testing::caseName<ClipCase>);
 
 TEST_F(RealDesktop, MakesAWindowTopmostWithoutMovingIt) {
     HWND window = ::CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 40, 30, 20, 10, nullptr, nullptr, nullptr,

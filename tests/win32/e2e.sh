@@ -243,10 +243,17 @@ check "nothing left behind" "$(field window "$(state)")" 0
 
 echo "-- the title strip and the close button"
 start_panel
-xdotool mousemove $(at 40 10) mousedown 1 mousemove_relative 10 5 mousemove_relative 10 5 \
-  mousemove_relative 10 5 mousemove_relative 10 5 mouseup 1
-moved="$((wl + 40)),$((wt + 20)),$((wr + 40)),$((wb + 20))"
-check "a left drag on the title strip moves the window" "$(field rect "$(wait_state "rect=$moved")")" "$moved"
+# The drag follows the pointer only while it is over the strip: each step
+# waits for the window to follow before the next, or the moves would pile
+# up into one jump off the strip.
+xdotool mousemove $(at 40 10) mousedown 1
+for step in 1 2 3 4; do
+  xdotool mousemove_relative 10 5
+  moved="$((wl + 10 * step)),$((wt + 5 * step)),$((wr + 10 * step)),$((wb + 5 * step))"
+  s=$(wait_state "rect=$moved")
+done
+xdotool mouseup 1
+check "a left drag on the title strip moves the window" "$(field rect "$s")" "$moved"
 wl=$((wl + 40)) wt=$((wt + 20)) wr=$((wr + 40)) wb=$((wb + 20))
 click_at 273 13
 wait_panel_end
@@ -351,3 +358,42 @@ check "the crashed lock left the clip whole-screen" "$(field clip "$s")" "$(whol
 check "and the screen saver flag clear" "$(field saver "$s")" 0
 focus_key_watch
 check "and the task-switching keys reach other programs" "$(task_switch_presses)" 6
+
+echo "-- pixel parity with the Linux build"
+# The unlocked panel as Wine shows it must match `kestavo --screenshot` in
+# every pixel outside the text, whose glyphs come from another font engine.
+# The Linux programs come from the debug build, made here if need be.
+check_pixel_parity() {
+  local linux=$root/build/debug result= deadline
+  if ! { cmake --preset debug && cmake --build --preset debug -j"$(nproc)" --target kestavo panel_parity; } \
+    >"$work/parity-build.log" 2>&1; then
+    fail "pixel parity: the Linux build failed, see $work/parity-build.log"
+    return
+  fi
+  if ! "$linux/app/kestavo" --screenshot "$work/parity-linux.png" 2>"$work/parity-linux.log"; then
+    fail "pixel parity: no Linux screenshot, see $work/parity-linux.log"
+    return
+  fi
+  start_panel
+  # Until the window shows its first complete paint, or a generous while.
+  deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
+    grab "$work/parity-screen.png"
+    "$magick" "$work/parity-screen.png" -crop "285x153+$wl+$wt" +repage "$work/parity-windows.png"
+    if result=$("$linux/tests/panel_parity" "$work/parity-linux.png" "$work/parity-windows.png" \
+      "$work/parity-diff.png"); then
+      break
+    fi
+  done
+  local verdict
+  verdict=$(tail -n 1 <<<"$result")
+  if [[ $verdict == "0 of "* ]]; then
+    pass "the unlocked panel matches Linux: $verdict"
+  else
+    fail "the unlocked panel differs from Linux: ${verdict:-no comparison}, see $work/parity-diff.png"
+    sed 's/^/       /' <<<"$result"
+  fi
+  xdotool key Escape
+  wait_panel_end
+}
+check_pixel_parity
