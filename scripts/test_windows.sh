@@ -8,7 +8,7 @@
 #
 # --screenshot also saves the unlocked panel as the Windows build shows it.
 # Every check waits for a state (the probe polls for it), never for a time.
-set -euo pipefail
+set -Eeuo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build/windows
@@ -46,6 +46,8 @@ cleanup() {
   wait 2>/dev/null
 }
 trap cleanup EXIT
+# A command that fails outside a check ends the run: say which.
+trap 'echo "test_windows: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 
 failures=0
 passes=0

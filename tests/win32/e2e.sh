@@ -17,8 +17,15 @@ field() { # field NAME STATE-LINE
 }
 state() { probe state; }
 # The state once every condition holds (NAME=VALUE or NAME!=VALUE), or the
-# last one seen when that does not come.
-wait_state() { probe wait "$@"; }
+# last one seen when that does not come; the end of the run counts those.
+waits_in_vain=$work/waits-in-vain
+: >"$waits_in_vain"
+wait_state() {
+  local s
+  s=$(probe wait "$@")
+  [[ $s == *timedout=1* ]] && echo "$*" >>"$waits_in_vain"
+  echo "$s"
+}
 
 # Every key event that reaches the end of the hook chain. Its hook is the
 # first, so it runs after the panel's: what the panel withholds never
@@ -246,13 +253,15 @@ start_panel
 # The drag follows the pointer only while it is over the strip: each step
 # waits for the window to follow before the next, or the moves would pile
 # up into one jump off the strip.
+# (A 5-pixel step is 75 twips, which the window's pixels round either way.)
 xdotool mousemove $(at 40 10) mousedown 1
-for step in 1 2 3 4; do
+s=$(state)
+for _ in 1 2 3 4; do
   xdotool mousemove_relative 10 5
-  moved="$((wl + 10 * step)),$((wt + 5 * step)),$((wr + 10 * step)),$((wb + 5 * step))"
-  s=$(wait_state "rect=$moved")
+  s=$(wait_state "rect!=$(field rect "$s")")
 done
 xdotool mouseup 1
+moved="$((wl + 40)),$((wt + 20)),$((wr + 40)),$((wb + 20))"
 check "a left drag on the title strip moves the window" "$(field rect "$s")" "$moved"
 wl=$((wl + 40)) wt=$((wt + 20)) wr=$((wr + 40)) wb=$((wb + 20))
 click_at 273 13
@@ -397,3 +406,6 @@ check_pixel_parity() {
   wait_panel_end
 }
 check_pixel_parity
+
+echo "-- the waits"
+check "every state waited for came" "$(paste -sd';' "$waits_in_vain")" ""

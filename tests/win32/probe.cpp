@@ -87,14 +87,16 @@ bool holds(const std::vector<Field>& fields, const std::string& condition) {
 }
 
 // Polls the state until every condition holds, then prints it; prints the
-// last state it saw if that does not happen in time.
+// last state it saw, marked timedout=1, if that does not happen in time.
 void waitFor(int count, char** conditions) {
     auto deadline = Clock::now() + kPatience;
     for (;;) {
         std::vector<Field> fields = state();
         bool all = true;
         for (int i = 0; i < count; ++i) all = all && holds(fields, conditions[i]);
-        if (all || Clock::now() > deadline) {
+        bool late = !all && Clock::now() > deadline;
+        if (all || late) {
+            if (late) fields.push_back({"timedout", "1"});
             print(fields);
             return;
         }
