@@ -8,8 +8,9 @@
 
 probe_exe=$build/tests/win32/kestavo_probe.exe
 intruder_exe=$build/tests/win32/kestavo_intruder.exe
-probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
-intruder() { wine "$intruder_exe" "$@" 2>/dev/null | tr -d '\r'; }
+# A tool that cannot run prints nothing, and the check that reads it fails.
+probe() { wine "$probe_exe" "$@" 2>>"$work/probe.err" | tr -d '\r' || true; }
+intruder() { wine "$intruder_exe" "$@" 2>>"$work/intruder.err" | tr -d '\r' || true; }
 field() { # field NAME STATE-LINE
   local pair
   for pair in $2; do [[ ${pair%%=*} == "$1" ]] && echo "${pair#*=}"; done
