@@ -10,8 +10,6 @@ namespace {
 // The last handlers get no context, so the guard keeps its one pointer here.
 Win32DesktopServices* guarded = nullptr;
 
-// Its low byte, 0x54, is the exit status that a shell sees.
-constexpr DWORD kTestCrashCode = 0xE04B5354;
 constexpr UINT kTerminateStatus = 3;
 
 [[noreturn]] void releaseAndDie(UINT status) {
@@ -35,13 +33,6 @@ void installCrashGuard(Win32DesktopServices& desktop) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     ::SetUnhandledExceptionFilter(&unhandledException);
     std::set_terminate(&terminated);
-}
-
-void crashForTesting() {
-    // Continuable, so a handler that resumes it cannot spin the process;
-    // the exit status then tells that the last handler did not run.
-    ::RaiseException(kTestCrashCode, 0, 0, nullptr);
-    releaseAndDie(kTerminateStatus);
 }
 
 }  // namespace kestavo::win32

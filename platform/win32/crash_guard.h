@@ -5,11 +5,8 @@
 namespace kestavo::win32 {
 
 // A process that dies of an unhandled exception or std::terminate first
-// widens the cursor confinement to the primary screen and clears the
-// screen-saver flag: on Windows both outlive the process that set them.
+// releases as a release does (see releaseLeftovers): the cursor confinement
+// and the screen-saver flag outlive the process that set them on Windows.
 void installCrashGuard(Win32DesktopServices& desktop);
-
-// Raises an exception that nothing handles; the test-only crash.
-[[noreturn]] void crashForTesting();
 
 }  // namespace kestavo::win32

@@ -2,24 +2,38 @@
 
 #include <windows.h>
 
+#include "platform/win32/release_clip.h"
+
 namespace kestavo::win32 {
 namespace {
 
-RECT primaryScreen() { return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }
+ClipRect primaryScreen() { return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }
+
+// The virtual screen: the rectangle around every monitor.
+ClipRect wholeDesktop() {
+    int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+void clipTo(const ClipRect& rect) {
+    static_assert(sizeof(ClipRect) == sizeof(RECT), "ClipRect is laid out as a RECT");
+    RECT native{rect.left, rect.top, rect.right, rect.bottom};
+    ::ClipCursor(&native);
+}
 
 }  // namespace
 
 void Win32DesktopServices::ClipCursor(const ClipRect* rect) {
-    static_assert(sizeof(ClipRect) == sizeof(RECT), "ClipRect is laid out as a RECT");
     if (rect == nullptr) {
         ::ClipCursor(nullptr);
         confined_ = false;
         return;
     }
-    RECT native{rect->left, rect->top, rect->right, rect->bottom};
-    ::ClipCursor(&native);
-    RECT screen = primaryScreen();
-    confined_ = !::EqualRect(&native, &screen);
+    ClipRect desktop = wholeDesktop();
+    ClipRect applied = clipToApply(*rect, primaryScreen(), desktop);
+    clipTo(applied);
+    confined_ = applied != desktop;
 }
 
 void Win32DesktopServices::SetWindowPos(std::intptr_t hWnd, std::intptr_t hWndInsertAfter, std::int32_t X,
@@ -30,13 +44,20 @@ void Win32DesktopServices::SetWindowPos(std::intptr_t hWnd, std::intptr_t hWndIn
 void Win32DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                                  std::uint32_t fWinIni) {
     ::SystemParametersInfoA(uiAction, uiParam, pvParam, fWinIni);
-    if (uiAction == SPI_SETSCREENSAVERRUNNING) screenSaverSet_ = uiParam != 0;
+    if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
+    screenSaverSet_ = uiParam != 0;
+    // Windows NT ignores the flag for task switching: the hook withholds
+    // those keys for exactly as long as the flag is set.
+    if (screenSaverSet_) {
+        taskSwitchHook_.install();
+    } else {
+        taskSwitchHook_.remove();
+    }
 }
 
 void Win32DesktopServices::releaseLeftovers() {
     if (confined_) {
-        RECT screen = primaryScreen();
-        ::ClipCursor(&screen);
+        clipTo(wholeDesktop());
         confined_ = false;
     }
     if (screenSaverSet_) {
@@ -44,6 +65,7 @@ void Win32DesktopServices::releaseLeftovers() {
         ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &previous, 0);
         screenSaverSet_ = false;
     }
+    taskSwitchHook_.remove();
 }
 
 }  // namespace kestavo::win32

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/desktop_services.h"
+#include "platform/win32/task_switch_hook.h"
 
 namespace kestavo::win32 {
 
 // The three user32 calls, made exactly as asked; their results are ignored.
-// It also remembers whether a lock's effects are in force, so that a
-// crashing process can undo them (see crash_guard.h).
+// While the screen-saver flag is set it also withholds the task-switching
+// keys, which the flag no longer withholds on NT. It remembers whether a
+// lock's effects are in force, so that a crashing process can undo them
+// (see crash_guard.h).
 class Win32DesktopServices : public DesktopServices {
 public:
     void ClipCursor(const ClipRect* rect) override;
@@ -15,13 +18,16 @@ public:
     void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                std::uint32_t fWinIni) override;
 
-    // Widens the confinement to the primary screen and clears the
-    // screen-saver flag, if this process confined or set either.
+    bool withholdsTaskSwitching() const { return taskSwitchHook_.installed(); }
+
+    // Releases as a release does, if this process confined the cursor or
+    // set the screen-saver flag; gives the task-switching keys back.
     void releaseLeftovers();
 
 private:
     bool confined_ = false;
     bool screenSaverSet_ = false;
+    TaskSwitchHook taskSwitchHook_;
 };
 
 }  // namespace kestavo::win32

@@ -18,6 +18,11 @@ std::int16_t buttonMask(std::uintptr_t mkFlags) {
                                      bitIf(mkFlags & MK_MBUTTON, forms::vbMiddleButton));
 }
 
+std::uintptr_t buttonsInInputState() {
+    return (keyHeld(VK_LBUTTON) ? MK_LBUTTON : 0) | (keyHeld(VK_RBUTTON) ? MK_RBUTTON : 0) |
+           (keyHeld(VK_MBUTTON) ? MK_MBUTTON : 0);
+}
+
 std::int16_t mouseShiftMask(std::uintptr_t mkFlags, bool altDown) {
     return static_cast<std::int16_t>(bitIf(mkFlags & MK_SHIFT, forms::vbShiftMask) |
                                      bitIf(mkFlags & MK_CONTROL, forms::vbCtrlMask) |

@@ -13,6 +13,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"KestavoForm";
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kEndMessage = WM_APP + 1;
+constexpr UINT kRestoreMessage = WM_APP + 2;
 
 struct MouseButton {
     UINT down;
@@ -58,6 +59,7 @@ Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& 
                               0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
+    minMaxRefusal_ = std::make_unique<MinMaxRefusal>(hwnd_);
     // The window's own icon too, which task switchers ask for.
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
@@ -79,6 +81,7 @@ void Win32Window::windowGeometryChanged() {
 }
 
 void Win32Window::showWindow() {
+    shown_ = true;
     windowGeometryChanged();
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
@@ -133,11 +136,13 @@ std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::
         if (wParam != kTimerId) break;
         timer_.fired();
         app_.serveTimers();
+        keepShownAndInPlace();
         afterEvent();
         return 0;
     case WM_MOUSEMOVE:
-        app_.mouseMove(pixelsToTwips(GET_X_LPARAM(lParam)), pixelsToTwips(GET_Y_LPARAM(lParam)), buttonMask(wParam),
-                       mouseShiftMask(wParam, altHeld()));
+        // Only the buttons that the real input holds: a posted move claims none.
+        app_.mouseMove(pixelsToTwips(GET_X_LPARAM(lParam)), pixelsToTwips(GET_Y_LPARAM(lParam)),
+                       buttonMask(wParam & buttonsInInputState()), mouseShiftMask(wParam, altHeld()));
         afterEvent();
         return 0;
     case WM_LBUTTONDOWN:
@@ -168,8 +173,23 @@ std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::
     case WM_WINDOWPOSCHANGING:
         keepFormGeometry(*reinterpret_cast<WINDOWPOS*>(lParam));
         return 0;
+    // Told of a hide, a minimize or a change that came past the question above.
+    case WM_SHOWWINDOW:
+        if (wParam == FALSE) restoreSoon();
+        break;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXIMIZED) restoreSoon();
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (disturbed()) restoreSoon();
+        break;
+    case kRestoreMessage:
+        restorePosted_ = false;
+        keepShownAndInPlace();
+        return 0;
     case WM_SYSCOMMAND:
-        // Only the close request goes to the system; it moves and sizes nothing.
+        // Only the close request goes to the system; it moves, sizes,
+        // minimizes and maximizes nothing.
         if ((wParam & 0xFFF0) != SC_CLOSE && (wParam & 0xFFF0) != SC_KEYMENU) return 0;
         break;
     case WM_CLOSE:
@@ -200,11 +220,13 @@ std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::
     return ::DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-// Only the form places its window: a window manager's late or different
-// idea of the geometry is overruled, as the system may not move or size it.
+// Only the form places and shows its window: a window manager's late or
+// different idea of the geometry is overruled, as the system may not move
+// or size it, and no other program may hide it until the program ends.
 void Win32Window::keepFormGeometry(WINDOWPOS& pos) const {
     const forms::Form* form = app_.form();
     if (form == nullptr) return;
+    if (shown_ && !app_.ended()) pos.flags &= ~SWP_HIDEWINDOW;
     forms::PixelRect r = form->screenPixelRect();
     if ((pos.flags & SWP_NOMOVE) == 0) {
         pos.x = r.x;
@@ -214,6 +236,33 @@ void Win32Window::keepFormGeometry(WINDOWPOS& pos) const {
         pos.cx = r.width;
         pos.cy = r.height;
     }
+}
+
+bool Win32Window::disturbed() const {
+    const forms::Form* form = app_.form();
+    if (!shown_ || app_.ended() || form == nullptr || hwnd_ == nullptr) return false;
+    if (::IsIconic(hwnd_) || ::IsZoomed(hwnd_) || !::IsWindowVisible(hwnd_)) return true;
+    RECT actual;
+    ::GetWindowRect(hwnd_, &actual);
+    forms::PixelRect r = form->screenPixelRect();
+    return actual.left != r.x || actual.top != r.y || actual.right != r.right() || actual.bottom != r.bottom();
+}
+
+// Once the message that disturbs it is over: a window changes badly inside
+// its own notifications.
+void Win32Window::restoreSoon() {
+    if (restorePosted_ || !shown_ || app_.ended() || hwnd_ == nullptr) return;
+    restorePosted_ = ::PostMessageW(hwnd_, kRestoreMessage, 0, 0) != FALSE;
+}
+
+// Shown, neither minimized nor maximized, where the form stands, whatever
+// another program did; at the latest on the next tick when no message told
+// of it.
+void Win32Window::keepShownAndInPlace() {
+    if (!disturbed()) return;
+    if (::IsIconic(hwnd_) || ::IsZoomed(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
+    if (!::IsWindowVisible(hwnd_)) ::ShowWindow(hwnd_, SW_SHOWNA);
+    windowGeometryChanged();
 }
 
 // The window holds the mouse while any button is down, as a press on a

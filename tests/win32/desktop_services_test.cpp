@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "platform/win32/release_clip.h"
 #include "platform/win32/win32_desktop_services.h"
+#include "tests/test_names.h"
 
 // Last: windows.h has macros named like the project's constants.
 #include <windows.h>
@@ -64,6 +68,67 @@ TEST_F(RealDesktop, CrashReleaseLeavesWhatItDidNotSet) {
     desktop_.releaseLeftovers();
     EXPECT_TRUE(screenSaverRunning()) << "the panel released its own lock already";
 }
+
+TEST_F(RealDesktop, WithholdsTheTaskSwitchingKeysExactlyWhileTheScreenSaverFlagIsSet) {
+    EXPECT_FALSE(desktop_.withholdsTaskSwitching());
+    std::int32_t previous = 0;
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, static_cast<std::uint32_t>(-1), &previous, 0);
+    EXPECT_TRUE(desktop_.withholdsTaskSwitching());
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, static_cast<std::uint32_t>(-1), &previous, 0);
+    EXPECT_TRUE(desktop_.withholdsTaskSwitching()) << "set twice, still one hook";
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &previous, 0);
+    EXPECT_FALSE(desktop_.withholdsTaskSwitching());
+}
+
+TEST_F(RealDesktop, CrashReleaseGivesTheTaskSwitchingKeysBack) {
+    std::int32_t previous = 0;
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, static_cast<std::uint32_t>(-1), &previous, 0);
+    desktop_.releaseLeftovers();
+    EXPECT_FALSE(desktop_.withholdsTaskSwitching());
+}
+
+// Wine on Xvfb has one monitor: the release's confinement is the one asked for.
+TEST_F(RealDesktop, OnOneMonitorTheReleaseConfinesToThePrimaryScreen) {
+    RECT screen = wholeScreen();
+    ClipRect panel{100, 50, 385, 203};
+    desktop_.ClipCursor(&panel);
+    ClipRect primary{0, 0, screen.right, screen.bottom};
+    desktop_.ClipCursor(&primary);
+    RECT now = clip();
+    EXPECT_TRUE(::EqualRect(&now, &screen));
+}
+
+struct ClipCase {
+    const char* name;
+    ClipRect asked;
+    ClipRect primary;
+    ClipRect desktop;
+    ClipRect applied;
+    friend void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReleaseClip : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(ReleaseClip, WidensOnlyTheWholePrimaryScreenToTheWholeDesktop) {
+    const ClipCase& c = GetParam();
+    EXPECT_EQ(clipToApply(c.asked, c.primary, c.desktop), c.applied);
+}
+
+constexpr ClipRect kPrimary{0, 0, 1920, 1080};
+constexpr ClipRect kPanel{818, 464, 1103, 617};
+constexpr ClipRect kLeftOfPrimary{-1280, 0, 1920, 1080};
+constexpr ClipRect kAboveAndRight{0, -600, 2720, 1080};
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, ReleaseClip,
+    ::testing::Values(ClipCase{"OneMonitorRelease", kPrimary, kPrimary, kPrimary, kPrimary},
+                      ClipCase{"OneMonitorLock", kPanel, kPrimary, kPrimary, kPanel},
+                      ClipCase{"SecondOnTheLeftRelease", kPrimary, kPrimary, kLeftOfPrimary, kLeftOfPrimary},
+                      ClipCase{"SecondOnTheLeftLock", kPanel, kPrimary, kLeftOfPrimary, kPanel},
+                      ClipCase{"SecondAboveRightRelease", kPrimary, kPrimary, kAboveAndRight, kAboveAndRight},
+                      ClipCase{"WholeDesktopAsked", kLeftOfPrimary, kPrimary, kLeftOfPrimary, kLeftOfPrimary},
+                      ClipCase{"PrimaryOfAnotherSize", {0, 0, 1024, 768}, kPrimary, kLeftOfPrimary,
+                               {0, 0, 1024, 768}}),
+    kestavo::testing::caseName<ClipCase>);
 
 TEST_F(RealDesktop, MakesAWindowTopmostWithoutMovingIt) {
     HWND window = ::CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 40, 30, 20, 10, nullptr, nullptr, nullptr,

@@ -1,17 +1,42 @@
 // Reports from outside what Windows says about a running kestavo.exe, for
-// the end-to-end test: one line of key=value pairs per call.
+// the end-to-end test: one line of key=value pairs per call. It never acts
+// on the panel (kestavo_intruder does), but for dismissing the about box.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "tests/win32/panel_window.h"
 
 namespace {
 
-HWND panelWindow() { return ::FindWindowW(L"KestavoForm", nullptr); }
+using kestavo::testing::panelWindow;
+using Clock = std::chrono::steady_clock;
 
-void printState() {
+// Generous: a busy machine may take long, a state that comes never times out early.
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr DWORD kPollMs = 10;
+
+struct Field {
+    std::string name;
+    std::string value;
+};
+
+std::string text(const char* format, long a, long b) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+std::string rect(const RECT& r) {
+    return text("%ld,%ld", r.left, r.top) + "," + text("%ld,%ld", r.right, r.bottom);
+}
+
+std::vector<Field> state() {
     HWND panel = panelWindow();
     RECT window{};
     bool topmost = false;
@@ -25,57 +50,165 @@ void printState() {
     ::SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &saver, 0);
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    std::printf("window=%d rect=%ld,%ld,%ld,%ld topmost=%d clip=%ld,%ld,%ld,%ld saver=%d cursor=%ld,%ld "
-                "screen=%d,%d\n",
-                panel != nullptr ? 1 : 0, window.left, window.top, window.right, window.bottom, topmost ? 1 : 0,
-                clip.left, clip.top, clip.right, clip.bottom, saver ? 1 : 0, cursor.x, cursor.y,
-                ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    // The buttons that the system has seen go down, in the runtime's bits.
+    auto down = [](int button) { return (::GetAsyncKeyState(button) & 0x8000) != 0; };
+    int buttons = (down(VK_LBUTTON) ? 1 : 0) | (down(VK_RBUTTON) ? 2 : 0) | (down(VK_MBUTTON) ? 4 : 0);
+    return {{"window", flag(panel != nullptr)},
+            {"rect", rect(window)},
+            {"topmost", flag(topmost)},
+            {"visible", flag(panel != nullptr && ::IsWindowVisible(panel))},
+            {"iconic", flag(panel != nullptr && ::IsIconic(panel))},
+            {"foreground", flag(panel != nullptr && ::GetForegroundWindow() == panel)},
+            {"clip", rect(clip)},
+            {"saver", flag(saver != FALSE)},
+            {"cursor", text("%ld,%ld", cursor.x, cursor.y)},
+            {"buttons", std::to_string(buttons)},
+            {"screen", text("%ld,%ld", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))}};
 }
 
-// A message the panel handles; prints its answer and whether it still stands.
-void send(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND panel = panelWindow();
-    if (panel == nullptr) {
-        std::printf("window=0\n");
-        return;
+void print(const std::vector<Field>& fields) {
+    std::string line;
+    for (const Field& f : fields) line += (line.empty() ? "" : " ") + f.name + "=" + f.value;
+    std::printf("%s\n", line.c_str());
+}
+
+// A condition on the state: NAME=VALUE or NAME!=VALUE.
+bool holds(const std::vector<Field>& fields, const std::string& condition) {
+    std::size_t at = condition.find('=');
+    if (at == std::string::npos || at == 0) return false;
+    bool negated = condition[at - 1] == '!';
+    std::string name = condition.substr(0, negated ? at - 1 : at);
+    std::string value = condition.substr(at + 1);
+    for (const Field& f : fields) {
+        if (f.name == name) return (f.value == value) != negated;
     }
-    DWORD_PTR answer = 0;
-    LRESULT delivered = ::SendMessageTimeoutW(panel, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer);
-    ::Sleep(300);
-    std::printf("delivered=%d answer=%llu window=%d\n", delivered != 0 ? 1 : 0,
-                static_cast<unsigned long long>(answer), ::IsWindow(panel) ? 1 : 0);
+    return false;
 }
 
-std::string utf8Of(const wchar_t* text) {
+// Polls the state until every condition holds, then prints it; prints the
+// last state it saw, marked timedout=1, if that does not happen in time.
+void waitFor(int count, char** conditions) {
+    auto deadline = Clock::now() + kPatience;
+    for (;;) {
+        std::vector<Field> fields = state();
+        bool all = true;
+        for (int i = 0; i < count; ++i) all = all && holds(fields, conditions[i]);
+        bool late = !all && Clock::now() > deadline;
+        if (all || late) {
+            if (late) fields.push_back({"timedout", "1"});
+            print(fields);
+            return;
+        }
+        ::Sleep(kPollMs);
+    }
+}
+
+std::string utf8Of(const wchar_t* wide) {
     char utf8[2048] = {};
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, sizeof utf8, nullptr, nullptr);
     return utf8;
 }
 
-// The about box: a dialog owned by the panel; its title, and its prompt
-// with each carriage return shown as "|" and each line feed as "~".
-void printMessageBox() {
+HWND aboutBox() {
     HWND panel = panelWindow();
+    if (panel == nullptr) return nullptr;
     HWND box = nullptr;
     while ((box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
-        if (::GetWindow(box, GW_OWNER) == panel) break;
+        if (::GetWindow(box, GW_OWNER) == panel) return box;
     }
+    return nullptr;
+}
+
+// The about box, once it shows: a dialog owned by the panel; its title, and
+// its prompt with each carriage return shown as "|", each line feed as "~"
+// and each blank as "_". Then it is dismissed, and gone when this returns.
+void messageBox() {
+    auto deadline = Clock::now() + kPatience;
+    HWND box = nullptr;
+    while ((box = aboutBox()) == nullptr && panelWindow() != nullptr && Clock::now() < deadline) ::Sleep(kPollMs);
     if (box == nullptr) {
-        std::printf("box=0\n");
+        std::printf("box=0 window=%d\n", panelWindow() != nullptr ? 1 : 0);
         return;
     }
     wchar_t title[256] = {};
     ::GetWindowTextW(box, title, 256);
     wchar_t prompt[1024] = {};
     ::GetDlgItemTextW(box, 0xFFFF, prompt, 1024);  // a message box's static text
-    std::string text = utf8Of(prompt);
-    for (char& c : text) {
+    std::string shown = utf8Of(prompt);
+    for (char& c : shown) {
         if (c == '\r') c = '|';
         if (c == '\n') c = '~';
         if (c == ' ') c = '_';
     }
-    std::printf("box=1 title=%s prompt=%s\n", utf8Of(title).c_str(), text.c_str());
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    while (::IsWindow(box) && Clock::now() < deadline) ::Sleep(kPollMs);
+    std::printf("box=1 title=%s prompt=%s gone=%d window=%d\n", utf8Of(title).c_str(), shown.c_str(),
+                ::IsWindow(box) ? 0 : 1, panelWindow() != nullptr ? 1 : 0);
+}
+
+// How many pixels of the screen rectangle have the colour, once the count
+// is at least (ge) or at most (le) the bound.
+void countColour(int x, int y, int width, int height, COLORREF rgb, bool atLeast, long bound) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    std::uint32_t wanted = (GetRValue(rgb) << 16) | (GetGValue(rgb) << 8) | GetBValue(rgb);
+    auto deadline = Clock::now() + kPatience;
+    long count = 0;
+    for (;;) {
+        ::BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
+        ::GdiFlush();
+        count = 0;
+        for (int i = 0; i < width * height; ++i) count += (pixels[i] & 0x00FFFFFF) == wanted ? 1 : 0;
+        if ((atLeast ? count >= bound : count <= bound) || Clock::now() > deadline) break;
+        ::Sleep(kPollMs);
+    }
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(bitmap);
+    ::ReleaseDC(nullptr, screen);
+    std::printf("count=%ld\n", count);
+}
+
+// Key watching: the hook installed first runs last, after the panel's.
+LRESULT CALLBACK watchKeys(int code, WPARAM message, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+        std::printf("key=%02lx %s\n", key.vkCode, (key.flags & LLKHF_UP) != 0 ? "up" : "down");
+        std::fflush(stdout);
+    }
+    return ::CallNextHookEx(nullptr, code, message, lParam);
+}
+
+// Prints every key event that reaches the hook chain's end, until killed.
+// Its small window takes the keys when no panel runs: Wine sees only the
+// keys that X gives one of its windows.
+int keyWatch() {
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"kestavo key watch", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                    100, nullptr, nullptr, nullptr, nullptr);
+    HHOOK hook = ::SetWindowsHookExW(WH_KEYBOARD_LL, &watchKeys, ::GetModuleHandleW(nullptr), 0);
+    if (window == nullptr || hook == nullptr) {
+        std::printf("failed\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | messagebox | fileicons EXE |\n"
+                 "                     colour X Y W H RRGGBB ge|le N | keys\n");
+    return 2;
 }
 
 }  // namespace
@@ -83,19 +216,23 @@ void printMessageBox() {
 int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "state";
     if (command == "state") {
-        printState();
-    } else if (command == "close") {
-        send(WM_CLOSE, 0, 0);
-    } else if (command == "endsession") {
-        send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        print(state());
+    } else if (command == "wait" && argc > 2) {
+        waitFor(argc - 2, argv + 2);
     } else if (command == "messagebox") {
-        printMessageBox();
+        messageBox();
     } else if (command == "fileicons" && argc > 2) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
         std::printf("icons=%u\n", ::ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0));
+    } else if (command == "colour" && argc == 9) {
+        auto hex = static_cast<unsigned long>(std::strtoul(argv[6], nullptr, 16));
+        COLORREF rgb = RGB((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
+        countColour(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), rgb,
+                    std::strcmp(argv[7], "ge") == 0, std::atol(argv[8]));
+    } else if (command == "keys") {
+        return keyWatch();
     } else {
-        std::fprintf(stderr, "usage: kestavo_probe [state|close|endsession|messagebox|fileicons EXE]\n");
-        return 2;
+        return usage();
     }
     return 0;
 }

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ios>
+#include <string>
+
+#include "platform/win32/gdi_painter.h"
+#include "platform/win32/win32_window.h"
+#include "tests/test_form.h"
+
+// Last: windows.h has macros named like the project's constants.
+#include <windows.h>
+
+namespace kestavo::win32 {
+namespace {
+
+// A real window of the runtime, pushed at the way another program could:
+// it stays where the form stands, shown, and believes no posted button.
+class FormWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_.setHost(window_);
+        app_.start(form_);
+        hwnd_ = reinterpret_cast<HWND>(window_.windowHandle());
+        ASSERT_TRUE(::IsWindowVisible(hwnd_));
+        ::GetWindowRect(hwnd_, &placed_);
+        form_.take();
+    }
+
+    // Serves every message that is waiting, and those that serving them posts.
+    static void serveWaitingMessages() {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    bool inPlace() const {
+        RECT now;
+        ::GetWindowRect(hwnd_, &now);
+        return ::EqualRect(&now, &placed_) != FALSE;
+    }
+    bool logged(const std::string& entry) {
+        std::vector<std::string> log = form_.take();
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
+
+    SteadyClock clock_;
+    GdiFonts fonts_;
+    GdiTextMeasurer measurer_{fonts_};
+    forms::Application app_{clock_, measurer_, forms::ScreenObject(15360, 11520), "Test"};
+    Win32Window window_{::GetModuleHandleW(nullptr), app_, fonts_, 0};
+    testing::TestForm form_{app_};
+    HWND hwnd_ = nullptr;
+    RECT placed_{};
+};
+
+TEST_F(FormWindow, APostedMoveClaimsNoButtons) {
+    ::PostMessageW(hwnd_, WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(10, 10));
+    serveWaitingMessages();
+    EXPECT_TRUE(logged("move front 0 150,150")) << "the buttons that the input state does not hold";
+}
+
+TEST_F(FormWindow, StaysShownWhenHidden) {
+    ::ShowWindow(hwnd_, SW_HIDE);
+    serveWaitingMessages();
+    EXPECT_TRUE(::IsWindowVisible(hwnd_));
+    EXPECT_TRUE(inPlace());
+}
+
+TEST_F(FormWindow, RefusesToBeMinimized) {
+    for (int how : {SW_MINIMIZE, SW_SHOWMINIMIZED, SW_SHOWMINNOACTIVE, SW_FORCEMINIMIZE}) {
+        ::ShowWindow(hwnd_, how);
+        serveWaitingMessages();
+        EXPECT_FALSE(::IsIconic(hwnd_)) << how;
+        EXPECT_TRUE(::IsWindowVisible(hwnd_)) << how;
+        EXPECT_TRUE(inPlace()) << how;
+    }
+}
+
+// A change that no message tells of is undone on the next tick.
+TEST_F(FormWindow, ComesBackOnTheNextTick) {
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    for (LONG_PTR changed : {style | WS_MINIMIZE, style | WS_MAXIMIZE, style & ~WS_VISIBLE}) {
+        ::SetWindowLongPtrW(hwnd_, GWL_STYLE, changed);
+        ::SendMessageW(hwnd_, WM_TIMER, 1, 0);
+        serveWaitingMessages();
+        EXPECT_FALSE(::IsIconic(hwnd_)) << std::hex << changed;
+        EXPECT_FALSE(::IsZoomed(hwnd_)) << std::hex << changed;
+        EXPECT_TRUE(::IsWindowVisible(hwnd_)) << std::hex << changed;
+        EXPECT_TRUE(inPlace()) << std::hex << changed;
+    }
+}
+
+TEST_F(FormWindow, RefusesToBeMaximizedMovedOrSized) {
+    ::SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ::ShowWindow(hwnd_, SW_MAXIMIZE);
+    serveWaitingMessages();
+    EXPECT_FALSE(::IsZoomed(hwnd_));
+    EXPECT_TRUE(inPlace());
+    ::SetWindowPos(hwnd_, nullptr, 7, 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, 50, 40, SWP_NOMOVE | SWP_NOZORDER);
+    ::MoveWindow(hwnd_, 1, 2, 3, 4, TRUE);
+    serveWaitingMessages();
+    EXPECT_TRUE(inPlace());
+}
+
+}  // namespace
+}  // namespace kestavo::win32
