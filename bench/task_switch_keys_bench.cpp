@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <new>
 
+#include "bench/allocation_count.h"
 #include "platform/task_switch_keys.h"
 
 namespace {
 
-std::size_t allocations = 0;
+using kestavo::bench::allocations;
 
 struct KeyEvent {
     std::uint32_t key;
@@ -32,14 +32,6 @@ constexpr KeyEvent kStream[] = {
 };
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main() {
     kestavo::TaskSwitchKeys keys;

@@ -3,15 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
+#include "bench/allocation_count.h"
 #include "panel/form1.h"
 #include "platform/headless/headless_app.h"
 #include "platform/password_seal_factory.h"
 
 namespace {
 
-std::size_t allocations = 0;
+using kestavo::bench::allocations;
 
 class NullDesktop : public kestavo::DesktopServices {
 public:
@@ -22,14 +22,6 @@ public:
 };
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main() {
     using namespace kestavo;
