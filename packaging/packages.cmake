@@ -8,8 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop lock panel with a password")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Kestavo shows a small skinned panel with a password box and a Lock button.
 Locked, it covers the primary monitor, holds the pointer inside the panel,
-keeps its window above all others and takes the keyboard from other X
-programs. It refuses to close until the same password is typed again; an
+keeps its window above all others and takes the keyboard from other
+programs, natively on X11 and on Wayland compositors that offer the layer
+shell. It refuses to close until the same password is typed again; an
 emergency exit (both mouse buttons held over the keys icon) ends it at once.]=])
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
