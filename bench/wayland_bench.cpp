@@ -29,46 +29,21 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_support.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace kestavo::bench;
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
 constexpr int kPanelX = 498;  // centred, halves to even
 constexpr int kPanelY = 436;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-pid_t spawn(const std::vector<std::string>& args, bool quiet = true) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (quiet) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 int runToEnd(const std::vector<std::string>& args) {
     int status = 0;
-    waitpid(spawn(args), &status, 0);
+    waitpid(spawn(args, true), &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -120,7 +95,7 @@ public:
             args.emplace_back(a);
         }
         args.push_back(config);
-        pid_ = spawn(args);
+        pid_ = spawn(args, true);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         for (int i = 0; i < 1000; ++i) {
             for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
@@ -279,35 +254,6 @@ struct Figures {
     std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, rssKb, wtypeMs;
 };
 
-struct ProcStat {
-    double cpuSeconds = 0;
-    double switches = 0;
-};
-
-ProcStat procStat(pid_t pid) {
-    ProcStat s;
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    double ns = 0;
-    schedstat >> ns;
-    s.cpuSeconds = ns / 1e9;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-            s.switches += std::stod(line.substr(line.find(':') + 1));
-        }
-    }
-    return s;
-}
-
-double statusKb(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
-    }
-    return 0;
-}
 
 template <class Condition>
 double waitFor(Clock::time_point start, Condition done, const char* what) {
@@ -322,14 +268,14 @@ void measure(const std::string& binary, Client& client, Figures& figures) {
     client.dispatch(50);
     std::uint32_t window = pixel(kPanelX + 140, kPanelY + 100);
     auto start = Clock::now();
-    pid_t pid = spawn({binary, "--backend", "wayland"});
+    pid_t pid = spawn({binary, "--backend", "wayland"}, true);
     figures.shownMs.push_back(waitFor(start, [&] { return pixel(kPanelX + 140, kPanelY + 100) != window; }, "the panel"));
     sleepMs(300);
     runToEnd({"wtype", "secret"});
     client.dispatch(50);
     if (!client.pointerInside()) throw std::runtime_error("the pointer is not over the bench's window");
     start = Clock::now();
-    pid_t enter = spawn({"wtype", "-k", "Return"});
+    pid_t enter = spawn({"wtype", "-k", "Return"}, true);
     figures.withheldMs.push_back(waitFor(start, [&] {
         client.dispatch(1);
         return !client.pointerInside();
@@ -337,13 +283,13 @@ void measure(const std::string& binary, Client& client, Figures& figures) {
     figures.coveredMs.push_back(waitFor(start, [&] { return pixel(0, 0) == 0x7C7D7E; }, "the cover"));
     waitpid(enter, nullptr, 0);
     sleepMs(500);
-    ProcStat before = procStat(pid);
+    SchedStat before = schedStatOf(pid);
     auto idle = Clock::now();
     sleepMs(10'000);
-    ProcStat after = procStat(pid);
+    SchedStat after = schedStatOf(pid);
     double seconds = msSince(idle) / 1000;
     figures.cpuPercent.push_back((after.cpuSeconds - before.cpuSeconds) / seconds * 100);
-    figures.wakeupsPerS.push_back((after.switches - before.switches) / seconds);
+    figures.wakeupsPerS.push_back((after.runs - before.runs) / seconds);
     runToEnd({"wtype", "secret"});
     runToEnd({"wtype", "-k", "Return"});
     waitFor(Clock::now(), [&] { return pixel(0, 0) != 0x7C7D7E; }, "the unlock");
@@ -368,7 +314,7 @@ int main(int argc, char** argv) {
         Compositor compositor;
         Client client;
         // A keyboard that stays plugged in, as on a real desk.
-        pid_t keyboard = spawn({"wtype", "-s", "3600000"});
+        pid_t keyboard = spawn({"wtype", "-s", "3600000"}, true);
         sleepMs(200);
         Figures figures;
         for (int i = 0; i < runs; ++i) {

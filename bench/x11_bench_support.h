@@ -1,60 +1,24 @@
 #pragma once
 
-// What the X11 benchmarks share: a private Xvfb, child processes, the
-// scheduler's account of a process, and the real kestavo driven by XTest.
+// What the X11 benchmarks share: a private Xvfb and the real kestavo on it,
+// seen and driven by XTest from a client of ours.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <signal.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "bench/process_support.h"
 
 namespace kestavo::bench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double microsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// The value below which `share` of the values lie (0.5: the median).
-inline double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
-inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
-
-inline pid_t spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (stdoutFd >= 0) dup2(stdoutFd, 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-inline void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 // A private Xvfb on a display it picks itself; DISPLAY names it.
 class VirtualDisplay {
@@ -84,32 +48,6 @@ private:
     pid_t pid_;
     std::string name_;
 };
-
-// The scheduler's account of a process: time on a CPU and the number of
-// times it was given one, which counts its wake-ups.
-struct SchedStat {
-    double cpuSeconds = 0;
-    double runs = 0;
-};
-
-inline SchedStat schedStatOf(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
-    double ns = 0;
-    double waited = 0;
-    SchedStat stat;
-    file >> ns >> waited >> stat.runs;
-    stat.cpuSeconds = ns / 1e9;
-    return stat;
-}
-
-inline double statusKb(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
-    }
-    return 0;
-}
 
 inline bool isKestavo(Display* display, Window window) {
     XClassHint hint{};

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the benchmarks of the real program share, whatever its display:
+// child processes, medians, and the kernel's account of a process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kestavo::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double microsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+inline double msSince(Clock::time_point start) { return microsSince(start) / 1000; }
+
+// The value below which `share` of the values lie (0.5: the median).
+inline double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+// Starts `args` as a child; `quiet` sends its output to /dev/null.
+inline pid_t spawn(const std::vector<std::string>& args, bool quiet = false) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (quiet) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The scheduler's account of a process: time on a CPU and the number of
+// times it was given one, which counts its wake-ups.
+struct SchedStat {
+    double cpuSeconds = 0;
+    double runs = 0;
+};
+
+inline SchedStat schedStatOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    double waited = 0;
+    SchedStat stat;
+    file >> ns >> waited >> stat.runs;
+    stat.cpuSeconds = ns / 1e9;
+    return stat;
+}
+
+inline double statusKb(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
+    }
+    return 0;
+}
+
+}  // namespace kestavo::bench
