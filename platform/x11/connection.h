@@ -37,8 +37,9 @@ public:
     int fd() const { return ConnectionNumber(display_); }
     const Atoms& atoms() const { return atoms_; }
 
-    // The primary monitor in root pixels: RandR's primary monitor or
-    // output, else the first connected output, else the whole root window.
+    // The primary monitor in root pixels, cut to the root: RandR's primary
+    // monitor or output, else the first connected output, else the whole
+    // root window.
     const forms::PixelRect& primary() const { return primary_; }
     // Reads the primary monitor again after a RandR change; true if it moved
     // or changed size.
