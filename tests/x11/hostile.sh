@@ -108,6 +108,28 @@ case_signals_unlocked() {
     done
 }
 
+# The job-control stops are ignored: a stopped panel would answer nothing,
+# so the password could not open it.
+stops=(TSTP TTIN TTOU)
+not_stopped() { [[ $(awk '/^State:/ {print $2}' "/proc/$kestavo_pid/status") != T ]]; }
+case_stop_signals_locked() {
+    start_kestavo
+    lock "$password"
+    local signal
+    for signal in "${stops[@]}"; do kill -s "$signal" "$kestavo_pid"; done
+    eventually lock_holds || fail "the lock did not hold after the stop signals"
+    unlock "$password"
+    not_stopped || fail "the panel is stopped"
+}
+case_stop_signals_unlocked() {
+    start_kestavo
+    local signal
+    for signal in "${stops[@]}"; do kill -s "$signal" "$kestavo_pid"; done
+    xdotool key Escape
+    eventually ended || fail "Esc after the stop signals did not end the program"
+    ended_with 0 "Esc after the stop signals"
+}
+
 # RandR monitors: the primary monitor moves while locked, and back.
 case_randr_monitors() {
     start_kestavo
