@@ -46,6 +46,8 @@ public:
     bool refreshPrimary();
     // RandR's first event number, or -1 without RandR.
     int randrEventBase() const { return randrEventBase_; }
+    // SHAPE's first event number, or -1 without the extension.
+    int shapeEventBase() const { return shapeEventBase_; }
     // Xwayland serves X programs on a Wayland desktop.
     bool xwayland() const;
     int rootWidth() const { return DisplayWidth(display_, screen_); }
@@ -60,6 +62,7 @@ private:
     Atoms atoms_{};
     forms::PixelRect primary_;
     int randrEventBase_ = -1;
+    int shapeEventBase_ = -1;
 };
 
 }  // namespace kestavo::x11

@@ -15,9 +15,9 @@
 namespace kestavo::x11 {
 
 // The lock's system-wide effects on X, each a standing state that other
-// clients can undo: confinement is a pointer grab confined to a window at
-// the rectangle, topmost is the form's window above every other, and "a
-// screen saver runs" is a keyboard grab. The calls say what is wanted;
+// clients can undo: confinement is a pointer grab of the root confined to a
+// window at the rectangle, topmost is the form's window above every other,
+// and "a screen saver runs" is a keyboard grab of the root. The calls say what is wanted;
 // `enforce` brings back whatever events showed lost, and sends nothing
 // while everything holds. A grab counts as held only until the server says
 // otherwise.
@@ -42,8 +42,6 @@ public:
     bool observe(const XEvent& event);
     // Brings back every effect that is wanted and lost; true if all hold.
     bool enforce();
-    // Something wanted is not in force yet (another client holds a grab).
-    bool pending() const { return pending_; }
     // When a raise held back by the budget is due; the loop enforces then.
     std::optional<std::int64_t> raiseDeadline() const { return raiseDeadline_; }
     // The primary monitor moved: the confinement follows it.
@@ -53,7 +51,6 @@ private:
     bool ours(Window window) const;
     void confine(const ClipRect& rect);
     void grabKeyboard();
-    void formLost();
     void raise();
 
     Connection& connection_;
@@ -70,7 +67,7 @@ private:
     bool aboveStateSet_ = false;
     bool screenSaver_ = false;
     bool keyboardHeld_ = false;
-    bool pending_ = false;
+    unsigned long keyboardSerial_ = 0;
 };
 
 }  // namespace kestavo::x11

@@ -50,7 +50,12 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       desktop_(desktop),
       loop_(loop),
       window_(createWindow(connection)),
+      kept_(display_, connection.shapeEventBase()),
       buffer_(display_, window_) {
+    const forms::PixelRect& primary = connection.primary();
+    placed_ = {primary.x, primary.y, 1, 1};
+    kept_.keep(window_, connection.root(), placed_, kEventMask);
+    kept_.mapRaised();
     desktop_.attach(window_);
     Atom protocols[] = {connection_.atoms().wmDeleteWindow};
     XSetWMProtocols(display_, window_, protocols, 1);
@@ -93,15 +98,17 @@ void X11Host::applyGeometry() {
     r.width = std::max(1, r.width);
     r.height = std::max(1, r.height);
     if (r == placed_) return;
-    configureSerial_ = NextRequest(display_);
-    if (r.width != placed_.width || r.height != placed_.height) {
-        XMoveResizeWindow(display_, window_, r.x, r.y, static_cast<unsigned>(r.width),
-                          static_cast<unsigned>(r.height));
-        buffer_.resize(r.width, r.height);
-    } else {
-        XMoveWindow(display_, window_, r.x, r.y);
-    }
+    if (r.width != placed_.width || r.height != placed_.height) buffer_.resize(r.width, r.height);
     placed_ = r;
+    kept_.place(r);
+    kept_.enforce();
+}
+
+// The form is never hidden: whatever another client does to its window is
+// undone at once.
+bool X11Host::enforce() {
+    if (kept_.destroyed()) return false;
+    return kept_.enforce();
 }
 
 void X11Host::showWindow() {
@@ -109,7 +116,8 @@ void X11Host::showWindow() {
     setIcon();
     geometryPending_ = true;
     applyGeometry();
-    XMapRaised(display_, window_);
+    kept_.show();
+    kept_.enforce();
     XFlush(display_);
 }
 
@@ -182,6 +190,7 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
 }
 
 void X11Host::handle(XEvent& event) {
+    kept_.observe(event);
     switch (event.type) {
     case Expose:
         buffer_.markDirty({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
@@ -192,19 +201,8 @@ void X11Host::handle(XEvent& event) {
             XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         }
         break;
-    // The form is never hidden: whatever another client does to its
-    // window is undone at once.
     case UnmapNotify:
-        if (event.xunmap.window == window_ && event.xunmap.event == window_) {
-            mapped_ = false;
-            XMapRaised(display_, window_);
-        }
-        break;
-    case ReparentNotify:
-        if (event.xreparent.window == window_ && event.xreparent.event == window_) reparented(event.xreparent);
-        break;
-    case ConfigureNotify:
-        if (event.xconfigure.window == window_ && event.xconfigure.event == window_) configured(event.xconfigure);
+        if (event.xunmap.window == window_ && event.xunmap.event == window_) mapped_ = false;
         break;
     // Positions come from the root coordinates and the place the window
     // was last given, not from the event's window coordinates: during a
@@ -213,7 +211,7 @@ void X11Host::handle(XEvent& event) {
         // Of motions in a row only the latest matters.
         XEvent next;
         while (XEventsQueued(display_, QueuedAlready) > 0 && XPeekEvent(display_, &next) &&
-               next.type == MotionNotify && next.xmotion.window == window_) {
+               next.type == MotionNotify) {
             XNextEvent(display_, &event);
         }
         const XMotionEvent& m = event.xmotion;
@@ -256,26 +254,6 @@ void X11Host::handle(XEvent& event) {
     default:
         break;
     }
-}
-
-void X11Host::reparented(const XReparentEvent& event) {
-    underRoot_ = event.parent == connection_.root();
-    if (!underRoot_) {
-        configureSerial_ = NextRequest(display_);
-        XReparentWindow(display_, window_, connection_.root(), placed_.x, placed_.y);
-    }
-}
-
-// Only a configure made after our last request can be someone else's:
-// the window then goes back where the form stands.
-void X11Host::configured(const XConfigureEvent& event) {
-    if (!underRoot_ || event.serial < configureSerial_) return;
-    if (event.x == placed_.x && event.y == placed_.y && event.width == placed_.width && event.height == placed_.height) {
-        return;
-    }
-    configureSerial_ = NextRequest(display_);
-    XMoveResizeWindow(display_, window_, placed_.x, placed_.y, static_cast<unsigned>(placed_.width),
-                      static_cast<unsigned>(placed_.height));
 }
 
 void X11Host::keyPress(XKeyEvent& event) {

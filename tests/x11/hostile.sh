@@ -35,6 +35,19 @@ case_lower() {
     start_normal_window 10 10 600 400
     attack on_window lower
 }
+# The grabs are the root's: an unmap releases none, so a grab made in the
+# same flush fails, and nothing typed afterwards reaches the attacker.
+unmap_and_grab() {
+    "$rival" unmap-grab "$win" >"$work/logger" &
+    pids+=($!)
+    eventually grep -q keyboard "$work/logger" || return 1
+    [[ $(head -n1 "$work/logger") == "keyboard AlreadyGrabbed pointer AlreadyGrabbed" ]] ||
+        fail "the attacker got: $(head -n1 "$work/logger")"
+}
+case_unmap_grab() {
+    attack unmap_and_grab
+    ! grep -q -e key -e button <(tail -n +2 "$work/logger") || fail "the attacker read: $(tail -n +2 "$work/logger")"
+}
 reparent() {
     "$rival" reparent "$win" >"$work/reparent" &
     pids+=($!)

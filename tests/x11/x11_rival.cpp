@@ -23,6 +23,9 @@ int usage() {
         "  reparent WIN             into a window of ours; stays until killed\n"
         "  confine unmap|destroy|move\n"
         "                           the panel's confining window\n"
+        "  unmap-grab WIN           unmap WIN and grab keyboard and pointer in one\n"
+        "                           flush; print both results, then every key and\n"
+        "                           button that reaches it; stays until killed\n"
         "  grab-pointer             a pointer grab with no confine window\n"
         "  grab-keyboard            a keyboard grab\n"
         "  forge WIN motion X Y STATE | key KEYSYM | button N X Y | destroy | unmap\n"
@@ -92,6 +95,25 @@ int confine(Display* display, const std::string& how) {
     }
     XSync(display, False);
     return 0;
+}
+
+// What a key logger would do: take the input the moment the lock's window
+// is gone, then read whatever the user types.
+int unmapGrab(Display* display, Window target) {
+    Window root = DefaultRootWindow(display);
+    XUnmapWindow(display, target);
+    int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                               CurrentTime);
+    std::printf("keyboard %s pointer %s\n", grabName(keyboard), grabName(pointer));
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress) std::printf("key %u\n", event.xkey.keycode);
+        if (event.type == ButtonPress) std::printf("button %u\n", event.xbutton.button);
+        std::fflush(stdout);
+    }
 }
 
 int forge(Display* display, Window target, int argc, char** argv) {
@@ -179,6 +201,8 @@ int main(int argc, char** argv) {
     } else if (command == "resize" && argc == 5) {
         XResizeWindow(display, parseWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])),
                       static_cast<unsigned>(std::atoi(argv[4])));
+    } else if (command == "unmap-grab" && argc == 3) {
+        status = unmapGrab(display, parseWindow(argv[2]));
     } else if (command == "reparent" && argc == 3) {
         status = reparent(display, parseWindow(argv[2]));
     } else if (command == "confine" && argc == 3) {
