@@ -48,6 +48,30 @@ case_unmap_grab() {
     attack unmap_and_grab
     ! grep -q -e key -e button <(tail -n +2 "$work/logger") || fail "the attacker read: $(tail -n +2 "$work/logger")"
 }
+# A window manager of its own clears override-redirect and takes the
+# window away; under openbox, openbox is the one that could take it.
+fake_window_manager() {
+    "$rival" fake-wm "$win" >"$work/fake-wm" &
+    fake_wm=$!
+    pids+=("$fake_wm")
+    eventually grep -q -e redirecting -e "another window manager" "$work/fake-wm"
+}
+case_fake_wm() {
+    attack fake_window_manager
+    kill "$fake_wm"
+    wait "$fake_wm" 2>/dev/null || true
+    # The window manager may have given the focus away meanwhile: a click
+    # on the password box takes it back, as a user would.
+    xdotool mousemove $((px + 150)) $((py + 55)) click 1
+    eventually focused || fail "a click on the password box gave the panel no focus"
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold once the fake window manager was gone"
+    unlock "$password"
+}
+case_border() { attack on_window border 50; }
+case_shape_bounding() { attack on_window shape bounding; }
+case_shape_input() { attack on_window shape input; }
+case_confine_shape() { attack "$rival" confine-shape bounding; }
 reparent() {
     "$rival" reparent "$win" >"$work/reparent" &
     pids+=($!)

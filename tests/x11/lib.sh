@@ -168,11 +168,15 @@ confined() {
     read -r -a at < <(pointer_at 0 0)
     ((at[0] >= px && at[0] < px + pw && at[1] >= py && at[1] < py + ph))
 }
+# The window as the program made it: override-redirect, no shape.
+window_kept() {
+    [[ $("$probe" geometry "$win" | cut -d' ' -f5) == 1 && $("$probe" shaped "$win") == unshaped ]]
+}
 # Every effect of the lock in force: the window over the whole screen and on
 # top, both grabs held against another client, the pointer in the panel.
 lock_holds() {
-    alive && locked_geometry && [[ $("$probe" stack "$win") == top ]] && grab_is keyboard AlreadyGrabbed &&
-        grab_is pointer AlreadyGrabbed && confined
+    alive && locked_geometry && window_kept && [[ $("$probe" stack "$win") == top ]] &&
+        grab_is keyboard AlreadyGrabbed && grab_is pointer AlreadyGrabbed && confined
 }
 
 # Pixels of a colour in a rectangle of the screen.

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,8 @@ int usage() {
         "  geometry WIN             x y width height override-redirect\n"
         "  grab keyboard|pointer    what a grab by another client gets\n"
         "  close WIN                send WM_DELETE_WINDOW\n"
+        "  shaped WIN               'unshaped' if neither WIN's bounding nor its\n"
+        "                           input shape cuts anything away\n"
         "  stack WIN                'top' if WIN is the top viewable window\n"
         "  cover WIN TIMEOUT_MS     map an override-redirect window over WIN and\n"
         "                           print the microseconds until WIN is above it\n"
@@ -135,6 +138,25 @@ int grab(Display* display, const std::string& what) {
     }
     XSync(display, False);
     std::printf("%s\n", grabName(status));
+    return 0;
+}
+
+// The shape of `kind`, as rectangles, covers the whole window.
+bool whole(Display* display, Window window, int kind, const XWindowAttributes& a) {
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(display, window, kind, &count, &ordering);
+    bool all = count == 1 && rects[0].x <= 0 && rects[0].y <= 0 && rects[0].x + rects[0].width >= a.width &&
+               rects[0].y + rects[0].height >= a.height;
+    if (rects != nullptr) XFree(rects);
+    return all;
+}
+
+int shaped(Display* display, Window window) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, window, &a)) return 1;
+    bool plain = whole(display, window, ShapeBounding, a) && whole(display, window, ShapeInput, a);
+    std::puts(plain ? "unshaped" : "shaped");
     return 0;
 }
 
@@ -323,6 +345,8 @@ int main(int argc, char** argv) {
         status = geometry(display, parseWindow(argv[2]));
     } else if (command == "grab" && argc == 3) {
         status = grab(display, argv[2]);
+    } else if (command == "shaped" && argc == 3) {
+        status = shaped(display, parseWindow(argv[2]));
     } else if (command == "close" && argc == 3) {
         status = closeWindow(display, parseWindow(argv[2]));
     } else if (command == "stack" && argc == 3) {

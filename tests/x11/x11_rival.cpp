@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/extensions/shape.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,13 @@ int usage() {
         "  unmap-grab WIN           unmap WIN and grab keyboard and pointer in one\n"
         "                           flush; print both results, then every key and\n"
         "                           button that reaches it; stays until killed\n"
+        "  fake-wm WIN              a window manager that clears WIN's override-\n"
+        "                           redirect, unmaps it and swallows every map\n"
+        "                           request; stays until killed\n"
+        "  border WIN N             set WIN's border width\n"
+        "  shape WIN bounding|input empty the shape of WIN\n"
+        "  confine-shape bounding|input\n"
+        "                           empty the shape of the confining window\n"
         "  grab-pointer             a pointer grab with no confine window\n"
         "  grab-keyboard            a keyboard grab\n"
         "  forge WIN motion X Y STATE | key KEYSYM | button N X Y | destroy | unmap\n"
@@ -116,6 +124,43 @@ int unmapGrab(Display* display, Window target) {
     }
 }
 
+bool redirectFailed = false;
+
+int noteRedirectFailure(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) redirectFailed = true;
+    return 0;
+}
+
+// Where another window manager runs, the redirect fails: the rest of the
+// attack is the same.
+int fakeWindowManager(Display* display, Window target) {
+    Window root = DefaultRootWindow(display);
+    XSetErrorHandler(noteRedirectFailure);
+    XSelectInput(display, root, SubstructureRedirectMask);
+    XSync(display, False);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = False;
+    XChangeWindowAttributes(display, target, CWOverrideRedirect, &attributes);
+    XUnmapWindow(display, target);
+    XSync(display, False);
+    std::puts(redirectFailed ? "another window manager runs" : "redirecting");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapRequest) std::printf("swallowed a map of 0x%lx\n", event.xmaprequest.window);
+        std::fflush(stdout);
+    }
+}
+
+int shape(Display* display, Window target, const std::string& kind) {
+    if (kind != "bounding" && kind != "input") return usage();
+    XShapeCombineRectangles(display, target, kind == "bounding" ? ShapeBounding : ShapeInput, 0, 0, nullptr, 0,
+                            ShapeSet, Unsorted);
+    XSync(display, False);
+    return 0;
+}
+
 int forge(Display* display, Window target, int argc, char** argv) {
     std::string what = argv[0];
     XEvent event{};
@@ -203,6 +248,15 @@ int main(int argc, char** argv) {
                       static_cast<unsigned>(std::atoi(argv[4])));
     } else if (command == "unmap-grab" && argc == 3) {
         status = unmapGrab(display, parseWindow(argv[2]));
+    } else if (command == "fake-wm" && argc == 3) {
+        status = fakeWindowManager(display, parseWindow(argv[2]));
+    } else if (command == "border" && argc == 4) {
+        XSetWindowBorderWidth(display, parseWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
+    } else if (command == "shape" && argc == 4) {
+        status = shape(display, parseWindow(argv[2]), argv[3]);
+    } else if (command == "confine-shape" && argc == 3) {
+        Window window = findNamed(display, "kestavo pointer confinement");
+        status = window == None ? 1 : shape(display, window, argv[2]);
     } else if (command == "reparent" && argc == 3) {
         status = reparent(display, parseWindow(argv[2]));
     } else if (command == "confine" && argc == 3) {
