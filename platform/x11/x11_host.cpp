@@ -13,6 +13,7 @@
 
 #include "core/twips.h"
 #include "platform/forms/events.h"
+#include "platform/forms/painted_area.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
 #include "platform/x11/message_box.h"
@@ -98,10 +99,18 @@ void X11Host::applyGeometry() {
     r.width = std::max(1, r.width);
     r.height = std::max(1, r.height);
     if (r == placed_) return;
-    if (r.width != placed_.width || r.height != placed_.height) buffer_.resize(r.width, r.height);
+    unsigned long background = pixelOf(form->BackColor());
+    kept_.setBackground(background);
+    buffer_.setBackground(form->BackColor());
+    bool resized = r.width != placed_.width || r.height != placed_.height;
     placed_ = r;
     kept_.place(r);
     kept_.enforce();
+    // Resized, the window forgets what it showed and shows its background.
+    if (resized) {
+        buffer_.resize(r.width, r.height);
+        buffer_.cleared();
+    }
 }
 
 // The form is never hidden: whatever another client does to its window is
@@ -172,7 +181,8 @@ void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty
 
 void X11Host::flushPaint() {
     if (!mapped_ || !buffer_.dirty()) return;
-    buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); });
+    buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
+                  forms::paintedArea(app_));
     if (!settled_) {
         XFlush(display_);
         settle();
@@ -193,7 +203,10 @@ void X11Host::handle(XEvent& event) {
     kept_.observe(event);
     switch (event.type) {
     case Expose:
-        buffer_.markDirty({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+        if (event.xexpose.window == buffer_.target()) {
+            const XExposeEvent& e = event.xexpose;
+            buffer_.exposed({e.x, e.y, e.width, e.height}, e.serial);
+        }
         break;
     case MapNotify:
         if (event.xmap.window == window_ && !mapped_) {

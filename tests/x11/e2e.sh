@@ -46,6 +46,18 @@ case_lock() {
     unlock "pass密码"
 }
 
+# Locked, the screen is exactly the picture the program renders with no
+# display: the grey field is the window's background, the panel painted once.
+case_locked_picture() {
+    start_kestavo
+    xdotool mousemove 0 0
+    lock secret
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
+    eventually screen_is "$work/expected.png" ||
+        fail "the locked screen differs from --screenshot --locked in $(differing "$work/expected.png") pixels"
+    unlock secret
+}
+
 case_cover() {
     start_kestavo
     lock secret

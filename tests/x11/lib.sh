@@ -179,6 +179,13 @@ lock_holds() {
         grab_is keyboard AlreadyGrabbed && grab_is pointer AlreadyGrabbed && confined
 }
 
+# How many pixels of the screen differ from a picture of it.
+differing() {
+    import -window root "$work/screen.png"
+    compare -metric AE "$work/screen.png" "$1" null: 2>&1 || true
+}
+screen_is() { [[ $(differing "$1") == 0 ]]; }
+
 # Pixels of a colour in a rectangle of the screen.
 count_colour() {
     local shot=$work/shot-$RANDOM.png

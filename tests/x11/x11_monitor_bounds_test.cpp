@@ -4,18 +4,7 @@
 
 #include "platform/x11/monitor_bounds.h"
 #include "tests/test_names.h"
-
-namespace kestavo::testing {
-namespace {
-
-using forms::PixelRect;
-
-}  // namespace
-}  // namespace kestavo::testing
-
-namespace kestavo::forms {
-void PrintTo(const PixelRect& r, std::ostream* out) { *out << r.width << "x" << r.height << "+" << r.x << "+" << r.y; }
-}  // namespace kestavo::forms
+#include "tests/x11/pixel_rect_print.h"
 
 namespace kestavo::testing {
 namespace {
