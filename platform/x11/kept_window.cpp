@@ -19,6 +19,12 @@ void KeptWindow::keep(Window window, Window parent, const forms::PixelRect& rect
     if (shapeEventBase_ >= 0) XShapeSelectInput(display_, window_, ShapeNotifyMask);
 }
 
+void KeptWindow::forget() {
+    window_ = None;
+    destroyed_ = false;
+    mapped_ = wantMapped_ = false;
+}
+
 void KeptWindow::place(const forms::PixelRect& rect) {
     if (rect == rect_) return;
     // The server fills a resized window with its background: say it first.

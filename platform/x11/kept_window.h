@@ -25,6 +25,8 @@ public:
     // pixels), unmapped for now. Selects the events it needs beside
     // `eventMask`, the owner's own.
     void keep(Window window, Window parent, const forms::PixelRect& rect, long eventMask, bool inputOnly = false);
+    // Keeps nothing any more (the window is gone or not ours to keep).
+    void forget();
     Window window() const { return window_; }
     Window parent() const { return parent_; }
     const forms::PixelRect& rect() const { return rect_; }

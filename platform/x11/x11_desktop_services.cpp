@@ -18,8 +18,9 @@ void X11DesktopServices::keepAbove(Window owned) {
     if (owned_ != None) raise();
 }
 
-bool X11DesktopServices::ours(Window window) const {
-    return window == form_ || window == pointer_.window() || (owned_ != None && window == owned_);
+void X11DesktopServices::keepBelow(Window cover) {
+    cover_ = cover;
+    if (cover_ != None) raise();
 }
 
 // The whole primary screen ends the confinement: with several monitors the
@@ -83,7 +84,7 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
 bool X11DesktopServices::enforce() {
     if (form_ == None) return true;
     raiseDeadline_.reset();
-    if (topmost_ && stacking_.coveredAbove(form_, [this](Window w) { return ours(w); })) {
+    if (topmost_ && !stacking_.onTop(stack(), [this](Window w) { return w == pointer_.window(); })) {
         std::int64_t now = clock_.nowMs();
         if (raiseBudget_.take(now)) {
             raise();
@@ -106,13 +107,20 @@ void X11DesktopServices::grabKeyboard() {
                     GrabSuccess;
 }
 
+// Ours from the bottom: the screen cover, the form, the box above it.
+std::vector<Window> X11DesktopServices::stack() const {
+    std::vector<Window> windows;
+    for (Window w : {cover_, form_, owned_}) {
+        if (w != None) windows.push_back(w);
+    }
+    return windows;
+}
+
 void X11DesktopServices::raise() {
     if (form_ == None) return;
-    XRaiseWindow(display_, form_);
-    stacking_.raised(form_);
-    if (owned_ != None) {
-        XRaiseWindow(display_, owned_);
-        stacking_.raised(owned_);
+    for (Window w : stack()) {
+        XRaiseWindow(display_, w);
+        stacking_.raised(w);
     }
 }
 

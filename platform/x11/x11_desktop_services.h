@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/desktop_services.h"
 #include "platform/forms/application.h"
@@ -31,6 +32,9 @@ public:
     void attach(Window form) { form_ = form; }
     // A window of ours kept above the form (the message box); None for none.
     void keepAbove(Window owned);
+    // A window of ours kept right below the form and above every other
+    // (the screen cover); None for none.
+    void keepBelow(Window cover);
 
     void ClipCursor(const ClipRect* rect) override;
     void SetWindowPos(std::intptr_t hWnd, std::intptr_t hWndInsertAfter, std::int32_t X, std::int32_t Y,
@@ -48,7 +52,7 @@ public:
     void primaryChanged();
 
 private:
-    bool ours(Window window) const;
+    std::vector<Window> stack() const;
     void confine(const ClipRect& rect);
     void grabKeyboard();
     void raise();
@@ -58,6 +62,7 @@ private:
     const forms::Clock& clock_;
     Window form_ = None;
     Window owned_ = None;
+    Window cover_ = None;
     StackingOrder stacking_;
     RaiseBudget raiseBudget_;
     std::optional<std::int64_t> raiseDeadline_;

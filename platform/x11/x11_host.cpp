@@ -52,6 +52,7 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       loop_(loop),
       window_(createWindow(connection)),
       kept_(display_, connection.shapeEventBase()),
+      cover_(connection, desktop),
       buffer_(display_, window_) {
     const forms::PixelRect& primary = connection.primary();
     placed_ = {primary.x, primary.y, 1, 1};
@@ -98,6 +99,7 @@ void X11Host::applyGeometry() {
     r.y += primary.y;
     r.width = std::max(1, r.width);
     r.height = std::max(1, r.height);
+    coverScreen(r);
     if (r == placed_) return;
     unsigned long background = pixelOf(form->BackColor());
     kept_.setBackground(background);
@@ -113,11 +115,24 @@ void X11Host::applyGeometry() {
     }
 }
 
+// A form that covers the primary monitor covers the whole screen: where
+// there are other monitors, a cover lies over the rest of the root.
+void X11Host::coverScreen(const forms::PixelRect& r) {
+    const forms::PixelRect& primary = connection_.primary();
+    forms::PixelRect root{0, 0, connection_.rootWidth(), connection_.rootHeight()};
+    if (r == primary && primary != root) {
+        cover_.cover(pixelOf(app_.form()->BackColor()));
+    } else {
+        cover_.uncover();
+    }
+}
+
 // The form is never hidden: whatever another client does to its window is
 // undone at once.
 bool X11Host::enforce() {
+    bool held = cover_.enforce();
     if (kept_.destroyed()) return false;
-    return kept_.enforce();
+    return kept_.enforce() && held;
 }
 
 void X11Host::showWindow() {
@@ -201,6 +216,7 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
 
 void X11Host::handle(XEvent& event) {
     kept_.observe(event);
+    cover_.observe(event);
     switch (event.type) {
     case Expose:
         if (event.xexpose.window == buffer_.target()) {

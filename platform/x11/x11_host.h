@@ -6,6 +6,7 @@
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/kept_window.h"
+#include "platform/x11/screen_cover.h"
 #include "platform/x11/x11_desktop_services.h"
 
 namespace kestavo::x11 {
@@ -47,6 +48,7 @@ private:
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
+    void coverScreen(const forms::PixelRect& windowRect);
     void settle();
 
     Connection& connection_;
@@ -56,6 +58,7 @@ private:
     EventLoop& loop_;
     Window window_;
     KeptWindow kept_;
+    ScreenCover cover_;
     XIM inputMethod_ = nullptr;
     XIC inputContext_ = nullptr;
     BackBuffer buffer_;

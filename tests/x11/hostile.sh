@@ -88,6 +88,28 @@ grab_fails() { [[ $("$rival" "grab-$1") == AlreadyGrabbed ]]; }
 case_grab_pointer() { attack grab_fails pointer; }
 case_grab_keyboard() { attack grab_fails keyboard; }
 
+# The cover of the other monitors is kept like the panel's window: on top
+# right below it, over the whole root, mapped.
+cover_holds() {
+    local cover
+    cover=$(xwininfo -name "kestavo screen cover" | awk '/Window id:/ {print $4}') &&
+        [[ $("$probe" geometry "$cover") == "0 0 $screen_w $screen_h 1" && $("$probe" stack "$win" "$cover") == top ]]
+}
+on_cover() {
+    "$rival" cover "$1" || return 1
+    eventually cover_holds || fail "the cover did not come back after '$1'"
+}
+cover_attack() {
+    start_monitors 400
+    start_normal_window 10 10 200 150
+    locked_rect="400 0 $((screen_w - 400)) $screen_h"
+    attack on_cover "$1"
+}
+case_cover_unmap() { cover_attack unmap; }
+case_cover_lower() { cover_attack lower; }
+case_cover_move() { cover_attack move; }
+case_cover_destroy() { cover_attack destroy; }
+
 # Forged input is ignored: the exit chord over the icon, the keys, a click
 # on the button with the password typed, and a forged end of the window.
 forge() { "$rival" forge "$win" "$@"; }
@@ -171,15 +193,11 @@ case_stop_signals_unlocked() {
 case_randr_monitors() {
     start_kestavo
     lock "$password"
-    "$probe" monitors 200 >"$work/monitors" &
-    local monitors=$!
-    pids+=("$monitors")
-    eventually grep -q ready "$work/monitors" || fail "no monitors"
+    start_monitors 200
     locked_rect="200 0 824 $screen_h"
     px=$((px + 200))
     eventually lock_holds || fail "the lock did not follow the primary monitor: $(geometry)"
-    kill "$monitors"
-    wait "$monitors" || true
+    stop_monitors
     locked_rect="0 0 $screen_w $screen_h"
     px=$((px - 200))
     eventually lock_holds || fail "the lock did not follow the monitors' end: $(geometry)"

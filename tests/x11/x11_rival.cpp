@@ -22,8 +22,10 @@ int usage() {
         "  unmap WIN | map WIN | unmap-map WIN | lower WIN\n"
         "  move WIN X Y | resize WIN W H\n"
         "  reparent WIN             into a window of ours; stays until killed\n"
-        "  confine unmap|destroy|move\n"
+        "  confine unmap|destroy|move|lower\n"
         "                           the panel's confining window\n"
+        "  cover unmap|destroy|move|lower\n"
+        "                           the lock's cover of the other monitors\n"
         "  unmap-grab WIN           unmap WIN and grab keyboard and pointer in one\n"
         "                           flush; print both results, then every key and\n"
         "                           button that reaches it; stays until killed\n"
@@ -86,10 +88,11 @@ int reparent(Display* display, Window target) {
     for (;;) pause();
 }
 
-int confine(Display* display, const std::string& how) {
-    Window window = findNamed(display, "kestavo pointer confinement");
+// The lock's other windows, found by their names.
+int attackNamed(Display* display, const char* name, const std::string& how) {
+    Window window = findNamed(display, name);
     if (window == None) {
-        std::fputs("x11_rival: no confining window\n", stderr);
+        std::fprintf(stderr, "x11_rival: no window named '%s'\n", name);
         return 1;
     }
     if (how == "unmap") {
@@ -97,7 +100,9 @@ int confine(Display* display, const std::string& how) {
     } else if (how == "destroy") {
         XDestroyWindow(display, window);
     } else if (how == "move") {
-        XMoveResizeWindow(display, window, 0, 0, 4000, 4000);
+        XMoveResizeWindow(display, window, 100, 100, 4000, 4000);
+    } else if (how == "lower") {
+        XLowerWindow(display, window);
     } else {
         return usage();
     }
@@ -260,7 +265,9 @@ int main(int argc, char** argv) {
     } else if (command == "reparent" && argc == 3) {
         status = reparent(display, parseWindow(argv[2]));
     } else if (command == "confine" && argc == 3) {
-        status = confine(display, argv[2]);
+        status = attackNamed(display, "kestavo pointer confinement", argv[2]);
+    } else if (command == "cover" && argc == 3) {
+        status = attackNamed(display, "kestavo screen cover", argv[2]);
     } else if (command == "grab-pointer" && argc == 2) {
         int result = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
                                   CurrentTime);
