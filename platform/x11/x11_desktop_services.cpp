@@ -9,7 +9,8 @@ X11DesktopServices::X11DesktopServices(Connection& connection, const forms::Cloc
     : connection_(connection),
       display_(connection.display()),
       clock_(clock),
-      pointer_(connection.display(), connection.root(), connection.shapeEventBase()) {
+      pointer_(connection.display(), connection.root(), connection.shapeEventBase()),
+      devices_(connection.display(), connection.root()) {
     stacking_.reset(display_, connection.root());
 }
 
@@ -72,12 +73,17 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
     storePreviousState(pvParam, screenSaver_);
     screenSaver_ = uiParam != 0;
+    if (screenSaver_) devices_.grab();
     if (!screenSaver_ && keyboardHeld_) {
         XUngrabKeyboard(display_, CurrentTime);
+        devices_.release();
         // Before the window shrinks, which keeps the server busy a while.
         XFlush(display_);
     }
-    if (!screenSaver_) keyboardHeld_ = false;
+    if (!screenSaver_) {
+        keyboardHeld_ = false;
+        devices_.release();
+    }
     enforce();
 }
 
@@ -94,7 +100,7 @@ bool X11DesktopServices::enforce() {
     }
     bool held = pointer_.enforce();
     if (screenSaver_ && !keyboardHeld_) grabKeyboard();
-    held = held && (!screenSaver_ || keyboardHeld_);
+    held = devices_.enforce() && held && (!screenSaver_ || keyboardHeld_);
     return held;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/desktop_services.h"
 #include "platform/forms/application.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/input_devices.h"
 #include "platform/x11/pointer_confinement.h"
 #include "platform/x11/raise_budget.h"
 #include "platform/x11/stacking_order.h"
@@ -18,7 +19,8 @@ namespace kestavo::x11 {
 // The lock's system-wide effects on X, each a standing state that other
 // clients can undo: confinement is a pointer grab of the root confined to a
 // window at the rectangle, topmost is the form's window above every other,
-// and "a screen saver runs" is a keyboard grab of the root. The calls say what is wanted;
+// and "a screen saver runs" is a keyboard grab of the root, with every
+// other master device and floating device grabbed beside it. The calls say what is wanted;
 // `enforce` brings back whatever events showed lost, and sends nothing
 // while everything holds. A grab counts as held only until the server says
 // otherwise.
@@ -41,6 +43,9 @@ public:
                       std::int32_t cx, std::int32_t cy, std::uint32_t uFlags) override;
     void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                std::uint32_t fWinIni) override;
+
+    // The other masters and floating devices, grabbed with the keyboard.
+    InputDevices& devices() { return devices_; }
 
     // Sees every event first; returns true for the root's own events.
     bool observe(const XEvent& event);
@@ -67,6 +72,7 @@ private:
     RaiseBudget raiseBudget_;
     std::optional<std::int64_t> raiseDeadline_;
     PointerConfinement pointer_;
+    InputDevices devices_;
     std::optional<ClipRect> clip_;
     bool topmost_ = false;
     bool aboveStateSet_ = false;

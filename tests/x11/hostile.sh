@@ -110,6 +110,27 @@ case_cover_lower() { cover_attack lower; }
 case_cover_move() { cover_attack move; }
 case_cover_destroy() { cover_attack destroy; }
 
+# A second master pair, a keyboard reattached to it and its focus on a
+# desktop window: what is typed through it reaches the panel, not the
+# desktop, and the password typed there still opens the lock. (The server
+# refuses to move the core XTest keyboard to another master; the second
+# pair's own XTest keyboard types as a reattached real one would.)
+case_new_master() {
+    start_normal_window 10 10 300 200
+    start_kestavo
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold before the attack"
+    xinput create-master second
+    xinput reattach "Xvfb keyboard" "second keyboard"
+    "$rival" xi-focus "second keyboard" "$(head -n1 "$work/normal")"
+    "$rival" xi-type "second pointer" "$password"$'\n' || fail "could not type through the second master"
+    eventually panel_geometry || fail "the password typed through the second master did not unlock"
+    ! grep -q key "$work/normal" || fail "the desktop window got $(grep -c key "$work/normal") keys"
+    # Unlocked, the second master is the desktop's again.
+    "$rival" xi-type "second pointer" "x" || fail "could not type through the second master"
+    eventually grep -q key "$work/normal" || fail "after the unlock the second master still types nowhere"
+}
+
 # Forged input is ignored: the exit chord over the icon, the keys, a click
 # on the button with the password typed, and a forged end of the window.
 forge() { "$rival" forge "$win" "$@"; }

@@ -25,6 +25,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL [$case_name${with_wm:+ with $with_wm}]: $*" >&2
+    if [[ -n ${win:-} ]] && alive; then echo "the panel's state: $(lock_state)" >&2; fi
     if [[ -n ${DISPLAY:-} ]]; then import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2; fi
     [[ -f $work/kestavo.err ]] && sed 's/^/kestavo stderr: /' "$work/kestavo.err" >&2
     KEEP_E2E=1
@@ -171,6 +172,12 @@ confined() {
 # The window as the program made it: override-redirect, no shape.
 window_kept() {
     [[ $("$probe" geometry "$win" | cut -d' ' -f5) == 1 && $("$probe" shaped "$win") == unshaped ]]
+}
+# What a failing check saw, effect by effect.
+lock_state() {
+    echo "window $("$probe" geometry "$win") $("$probe" shaped "$win"), $("$probe" stack "$win")," \
+        "keyboard $("$probe" grab keyboard), pointer $("$probe" grab pointer), pointer sent to 0,0 is at" \
+        "$(pointer_at 0 0)"
 }
 # Every effect of the lock in force: the window over the whole screen and on
 # top, both grabs held against another client, the pointer in the panel.

@@ -35,7 +35,8 @@ int usage() {
         "                           from the top down\n"
         "  cover WIN TIMEOUT_MS     map an override-redirect window over WIN and\n"
         "                           print the microseconds until WIN is above it\n"
-        "  window X Y W H           map a normal window and keep it until killed\n"
+        "  window X Y W H           map a normal window and keep it until killed;\n"
+        "                           print its id, then each key it gets\n"
         "  hold-keyboard MS         hold a keyboard grab for MS milliseconds\n"
         "  monitors X...            monitors side by side, split at each X, the\n"
         "                           rightmost one primary; kept until killed\n"
@@ -224,11 +225,14 @@ int cover(Display* display, Window target, int timeoutMs) {
 
 int holdWindow(Display* display, int x, int y, int width, int height) {
     Window window = mapWindow(display, x, y, width, height, false);
+    XSelectInput(display, window, KeyPressMask);
     std::printf("0x%lx\n", window);
     std::fflush(stdout);
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == KeyPress) std::printf("key %u\n", event.xkey.keycode);
+        std::fflush(stdout);
     }
 }
 

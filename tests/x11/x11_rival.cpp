@@ -5,6 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
 #include <cstdio>
@@ -36,6 +39,10 @@ int usage() {
         "  shape WIN bounding|input empty the shape of WIN\n"
         "  confine-shape bounding|input\n"
         "                           empty the shape of the confining window\n"
+        "  xi-focus DEVICE WIN      give the focus of the master keyboard DEVICE\n"
+        "                           (by name) to WIN\n"
+        "  xi-type POINTER TEXT     type TEXT (ASCII, \\n for Return) through the\n"
+        "                           XTest keyboard of the master pair of POINTER\n"
         "  grab-pointer             a pointer grab with no confine window\n"
         "  grab-keyboard            a keyboard grab\n"
         "  forge WIN motion X Y STATE | key KEYSYM | button N X Y | destroy | unmap\n"
@@ -158,6 +165,53 @@ int fakeWindowManager(Display* display, Window target) {
     }
 }
 
+int focusDevice(Display* display, const std::string& name, Window target) {
+    int count = 0;
+    XIDeviceInfo* infos = XIQueryDevice(display, XIAllMasterDevices, &count);
+    int id = -1;
+    for (int i = 0; i < count; ++i) {
+        if (name == infos[i].name) id = infos[i].deviceid;
+    }
+    XIFreeDeviceInfo(infos);
+    if (id < 0) {
+        std::fprintf(stderr, "x11_rival: no master device '%s'\n", name.c_str());
+        return 1;
+    }
+    XISetFocus(display, id, target, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
+// Keys through the XTest keyboard of another master pair: our client
+// pointer becomes that pair's pointer, so XTest types through its keyboard,
+// as a real keyboard attached to that master would. Plain ASCII; "\n" is
+// Return.
+int typeThrough(Display* display, const std::string& pointerName, const std::string& text) {
+    int count = 0;
+    XIDeviceInfo* infos = XIQueryDevice(display, XIAllMasterDevices, &count);
+    int id = -1;
+    for (int i = 0; i < count; ++i) {
+        if (pointerName == infos[i].name) id = infos[i].deviceid;
+    }
+    XIFreeDeviceInfo(infos);
+    if (id < 0 || XISetClientPointer(display, None, id) != Success) {
+        std::fprintf(stderr, "x11_rival: no master pointer '%s'\n", pointerName.c_str());
+        return 1;
+    }
+    KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (char c : text) {
+        KeySym keysym = c == '\n' ? XK_Return : c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
+        KeyCode code = XKeysymToKeycode(display, keysym);
+        bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
+        if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+    }
+    return 0;
+}
+
 int shape(Display* display, Window target, const std::string& kind) {
     if (kind != "bounding" && kind != "input") return usage();
     XShapeCombineRectangles(display, target, kind == "bounding" ? ShapeBounding : ShapeInput, 0, 0, nullptr, 0,
@@ -255,6 +309,10 @@ int main(int argc, char** argv) {
         status = unmapGrab(display, parseWindow(argv[2]));
     } else if (command == "fake-wm" && argc == 3) {
         status = fakeWindowManager(display, parseWindow(argv[2]));
+    } else if (command == "xi-focus" && argc == 4) {
+        status = focusDevice(display, argv[2], parseWindow(argv[3]));
+    } else if (command == "xi-type" && argc == 4) {
+        status = typeThrough(display, argv[2], argv[3]);
     } else if (command == "border" && argc == 4) {
         XSetWindowBorderWidth(display, parseWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
     } else if (command == "shape" && argc == 4) {

@@ -1,0 +1,146 @@
+#include "platform/x11/input_devices.h"
+
+#include <X11/extensions/XInput2.h>
+
+#include <utility>
+
+namespace kestavo::x11 {
+namespace {
+
+struct EventMask {
+    explicit EventMask(std::initializer_list<int> events) {
+        for (int event : events) XISetMask(bits, event);
+        mask.deviceid = XIAllDevices;
+        mask.mask_len = sizeof bits;
+        mask.mask = bits;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask{};
+};
+
+bool hasKeys(const XIDeviceInfo& info) {
+    for (int i = 0; i < info.num_classes; ++i) {
+        if (info.classes[i]->type == XIKeyClass) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+InputDevices::InputDevices(Display* display, Window root) : display_(display), root_(root) {
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error)) {
+        opcode_ = -1;
+        return;
+    }
+    int major = 2;
+    int minor = 0;
+    if (XIQueryVersion(display_, &major, &minor) != Success) {
+        opcode_ = -1;
+        return;
+    }
+    EventMask hierarchy{XI_HierarchyChanged};
+    XISelectEvents(display_, root_, &hierarchy.mask, 1);
+    // Until a core request needs it the server names no client pointer;
+    // the one it would pick, the first master pointer, is made ours now.
+    if (!XIGetClientPointer(display_, None, &corePointer_) || corePointer_ == 0) {
+        int count = 0;
+        XIDeviceInfo* masters = XIQueryDevice(display_, XIAllMasterDevices, &count);
+        for (int i = 0; i < count && corePointer_ == 0; ++i) {
+            if (masters[i].use == XIMasterPointer) corePointer_ = masters[i].deviceid;
+        }
+        if (masters != nullptr) XIFreeDeviceInfo(masters);
+        XISetClientPointer(display_, None, corePointer_);
+    }
+}
+
+void InputDevices::grab() { wanted_ = true; }
+
+void InputDevices::release() {
+    wanted_ = false;
+    for (Device& device : devices_) {
+        if (device.held) XIUngrabDevice(display_, device.id, CurrentTime);
+        device.held = false;
+    }
+}
+
+// Every device but the core pair: other masters and floating slaves. Those
+// that stay keep what they held; one that stays but no longer counts (a
+// slave attached again) is let go, or its master would never see it.
+void InputDevices::refresh() {
+    stale_ = false;
+    int count = 0;
+    XIDeviceInfo* infos = XIQueryDevice(display_, XIAllDevices, &count);
+    int coreKeyboard = 0;
+    for (int i = 0; i < count; ++i) {
+        if (infos[i].deviceid == corePointer_) coreKeyboard = infos[i].attachment;
+    }
+    std::vector<Device> now;
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& info = infos[i];
+        bool master = info.use == XIMasterKeyboard || info.use == XIMasterPointer;
+        bool counts = (master || info.use == XIFloatingSlave) && info.deviceid != corePointer_ &&
+                      info.deviceid != coreKeyboard;
+        bool held = false;
+        for (const Device& before : devices_) held = held || (before.id == info.deviceid && before.held);
+        if (counts) {
+            now.push_back({info.deviceid, info.use == XIMasterKeyboard || (!master && hasKeys(info)), held});
+        } else if (held) {
+            XIUngrabDevice(display_, info.deviceid, CurrentTime);
+        }
+    }
+    if (infos != nullptr) XIFreeDeviceInfo(infos);
+    devices_ = std::move(now);
+}
+
+bool InputDevices::enforce() {
+    if (opcode_ < 0 || !wanted_) return true;
+    if (stale_) refresh();
+    bool all = true;
+    for (Device& device : devices_) {
+        if (device.held) continue;
+        // A keyboard's keys come to us; a pointer's input goes nowhere.
+        EventMask mask = device.keyboard ? EventMask{XI_KeyPress} : EventMask{};
+        device.held = XIGrabDevice(display_, device.id, root_, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
+                                   True, &mask.mask) == GrabSuccess;
+        all = all && device.held;
+    }
+    return all;
+}
+
+bool InputDevices::observe(XEvent& event, Window window) {
+    if (opcode_ < 0 || event.type != GenericEvent || event.xcookie.extension != opcode_) return false;
+    if (!XGetEventData(display_, &event.xcookie)) return true;
+    switch (event.xcookie.evtype) {
+    case XI_HierarchyChanged:
+        stale_ = true;
+        break;
+    case XI_KeyPress:
+        keyEvent(event, window);
+        break;
+    default:
+        break;
+    }
+    XFreeEventData(display_, &event.xcookie);
+    return true;
+}
+
+void InputDevices::keyEvent(const XEvent& cookieEvent, Window window) {
+    const auto& e = *static_cast<const XIDeviceEvent*>(cookieEvent.xcookie.data);
+    XKeyEvent key{};
+    key.type = KeyPress;
+    key.serial = e.serial;
+    key.display = display_;
+    key.window = window;
+    key.root = e.root;
+    key.time = e.time;
+    key.x_root = static_cast<int>(e.root_x);
+    key.y_root = static_cast<int>(e.root_y);
+    key.state = static_cast<unsigned>(e.mods.effective) | (static_cast<unsigned>(e.group.effective) << 13);
+    key.keycode = static_cast<unsigned>(e.detail);
+    key.same_screen = True;
+    key_ = key;
+}
+
+}  // namespace kestavo::x11
