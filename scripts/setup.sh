@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config git
   libgtest-dev libgmock-dev googletest
-  libx11-dev libxext-dev libxi-dev libxrandr-dev libxtst-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libsodium-dev
+  libx11-dev libxcomposite-dev libxext-dev libxi-dev libxrandr-dev libxtst-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libsodium-dev
   fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
   xvfb xauth xdotool xinput x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox imagemagick
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev sway wtype grim

@@ -37,6 +37,11 @@ BackBuffer::~BackBuffer() {
 }
 
 void BackBuffer::retarget(Window window, int originX, int originY) {
+    // Moved within the same window: what we painted at the old place goes.
+    if (window == target_) {
+        backgroundSent_ = false;
+        clear(painted_);
+    }
     target_ = window;
     originX_ = originX;
     originY_ = originY;
@@ -63,8 +68,10 @@ void BackBuffer::cleared() {
 }
 
 // The server fills a cleared rectangle with the background; ours is said
-// again first, in case another client changed it.
+// again first, in case another client changed it. (A width or height of 0
+// would clear to the window's edge.)
 void BackBuffer::clear(const forms::PixelRect& r) {
+    if (r.empty()) return;
     if (!backgroundSent_) {
         XSetWindowBackground(display_, target_, background_);
         backgroundSent_ = true;

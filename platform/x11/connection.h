@@ -41,8 +41,8 @@ public:
     // monitor or output, else the first connected output, else the whole
     // root window.
     const forms::PixelRect& primary() const { return primary_; }
-    // Reads the primary monitor again after a RandR change; true if it moved
-    // or changed size.
+    // Reads the primary monitor again after a RandR change; true if it or
+    // the root moved or changed size.
     bool refreshPrimary();
     // RandR's first event number, or -1 without RandR.
     int randrEventBase() const { return randrEventBase_; }
@@ -61,6 +61,7 @@ private:
     int screen_;
     Atoms atoms_{};
     forms::PixelRect primary_;
+    forms::PixelRect rootSize_;
     int randrEventBase_ = -1;
     int shapeEventBase_ = -1;
 };

@@ -14,6 +14,8 @@ void KeptWindow::keep(Window window, Window parent, const forms::PixelRect& rect
     background_.reset();
     wantMapped_ = mapped_ = destroyed_ = false;
     placeLost_ = parentLost_ = attributesLost_ = boundingLost_ = inputLost_ = false;
+    raiseOnMap_ = false;
+    keepInputShape_ = true;
     placeSerial_ = mapSerial_ = NextRequest(display_);
     XSelectInput(display_, window_, eventMask | StructureNotifyMask);
     if (shapeEventBase_ >= 0) XShapeSelectInput(display_, window_, ShapeNotifyMask);
@@ -99,7 +101,7 @@ void KeptWindow::shaped(const XEvent& event) {
     const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
     if (!shape.shaped) return;
     if (shape.kind == ShapeBounding) boundingLost_ = true;
-    if (shape.kind == ShapeInput) inputLost_ = true;
+    if (shape.kind == ShapeInput && keepInputShape_) inputLost_ = true;
 }
 
 bool KeptWindow::enforce() {

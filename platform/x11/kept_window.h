@@ -39,6 +39,8 @@ public:
     void hide();
     // Raise on every map (a window that must lie above others).
     void mapRaised() { raiseOnMap_ = true; }
+    // Leave the input shape as others set it (a compositor's window).
+    void leaveInputShape() { keepInputShape_ = false; }
 
     bool wantedMapped() const { return wantMapped_; }
     // Mapped, as the server last said.
@@ -69,6 +71,7 @@ private:
     std::optional<unsigned long> background_;
     bool wantMapped_ = false;
     bool raiseOnMap_ = false;
+    bool keepInputShape_ = true;
     bool mapped_ = false;
     bool destroyed_ = false;
     bool placeLost_ = false;

@@ -13,8 +13,9 @@ namespace kestavo::x11 {
 // the primary monitor; its layout, look and answers are the shared view's.
 class MessageBoxWindow {
 public:
+    // A child of `parent`: the root, or the shield while it covers the screen.
     MessageBoxWindow(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request,
-                     Window owner);
+                     Window owner, Window parent);
     ~MessageBoxWindow();
     MessageBoxWindow(const MessageBoxWindow&) = delete;
     MessageBoxWindow& operator=(const MessageBoxWindow&) = delete;

@@ -52,7 +52,7 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       loop_(loop),
       window_(createWindow(connection)),
       kept_(display_, connection.shapeEventBase()),
-      cover_(connection, desktop),
+      covering_(connection, desktop),
       buffer_(display_, window_) {
     const forms::PixelRect& primary = connection.primary();
     placed_ = {primary.x, primary.y, 1, 1};
@@ -99,38 +99,43 @@ void X11Host::applyGeometry() {
     r.y += primary.y;
     r.width = std::max(1, r.width);
     r.height = std::max(1, r.height);
-    coverScreen(r);
     if (r == placed_) return;
     unsigned long background = pixelOf(form->BackColor());
     kept_.setBackground(background);
     buffer_.setBackground(form->BackColor());
-    bool resized = r.width != placed_.width || r.height != placed_.height;
+    bool resized = r.width != kept_.rect().width || r.height != kept_.rect().height;
     placed_ = r;
     kept_.place(r);
     kept_.enforce();
+    buffer_.resize(r.width, r.height);
+    covering_.update(r == connection_.primary(), background);
+    bool shielded = buffer_.target() != window_;
+    if (shielded && (r.x != buffer_.originX() || r.y != buffer_.originY())) buffer_.retarget(buffer_.target(), r.x, r.y);
+    followShield();
     // Resized, the window forgets what it showed and shows its background.
-    if (resized) {
-        buffer_.resize(r.width, r.height);
-        buffer_.cleared();
+    if (resized && buffer_.target() == window_) buffer_.cleared();
+}
+
+// While the shield is up the panel is painted there, at its place on the
+// root; each new shield shows nothing of it yet.
+void X11Host::followShield() {
+    if (covering_.generation() == shieldGeneration_) return;
+    shieldGeneration_ = covering_.generation();
+    Window shield = covering_.shield();
+    if (shield != None) {
+        buffer_.retarget(shield, placed_.x, placed_.y);
+    } else {
+        buffer_.retarget(window_, 0, 0);
     }
 }
 
-// A form that covers the primary monitor covers the whole screen: where
-// there are other monitors, a cover lies over the rest of the root.
-void X11Host::coverScreen(const forms::PixelRect& r) {
-    const forms::PixelRect& primary = connection_.primary();
-    forms::PixelRect root{0, 0, connection_.rootWidth(), connection_.rootHeight()};
-    if (r == primary && primary != root) {
-        cover_.cover(pixelOf(app_.form()->BackColor()));
-    } else {
-        cover_.uncover();
-    }
-}
+bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped_ : covering_.shieldMapped(); }
 
 // The form is never hidden: whatever another client does to its window is
-// undone at once.
+// undone at once, and to what covers the screen with it.
 bool X11Host::enforce() {
-    bool held = cover_.enforce();
+    bool held = covering_.enforce();
+    followShield();
     if (kept_.destroyed()) return false;
     return kept_.enforce() && held;
 }
@@ -195,7 +200,7 @@ void X11Host::setIcon() {
 void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty(windowRect); }
 
 void X11Host::flushPaint() {
-    if (!mapped_ || !buffer_.dirty()) return;
+    if (!targetMapped() || !buffer_.dirty()) return;
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
                   forms::paintedArea(app_));
     if (!settled_) {
@@ -206,7 +211,9 @@ void X11Host::flushPaint() {
 
 int X11Host::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
-    MessageBoxWindow box(connection_, app_.measurer(), request, window_);
+    // Above the shield while it is up, else above the form.
+    Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
+    MessageBoxWindow box(connection_, app_.measurer(), request, window_, parent);
     desktop_.keepAbove(box.window());
     box.show();
     loop_.runModal(box);
@@ -216,7 +223,7 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
 
 void X11Host::handle(XEvent& event) {
     kept_.observe(event);
-    cover_.observe(event);
+    covering_.observe(event);
     switch (event.type) {
     case Expose:
         if (event.xexpose.window == buffer_.target()) {

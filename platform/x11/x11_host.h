@@ -6,7 +6,7 @@
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/kept_window.h"
-#include "platform/x11/screen_cover.h"
+#include "platform/x11/screen_covering.h"
 #include "platform/x11/x11_desktop_services.h"
 
 namespace kestavo::x11 {
@@ -48,7 +48,8 @@ private:
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
-    void coverScreen(const forms::PixelRect& windowRect);
+    void followShield();
+    bool targetMapped() const;
     void settle();
 
     Connection& connection_;
@@ -58,7 +59,8 @@ private:
     EventLoop& loop_;
     Window window_;
     KeptWindow kept_;
-    ScreenCover cover_;
+    ScreenCovering covering_;
+    unsigned shieldGeneration_ = 0;
     XIM inputMethod_ = nullptr;
     XIC inputContext_ = nullptr;
     BackBuffer buffer_;

@@ -98,12 +98,21 @@ cover_holds() {
 on_cover() {
     "$rival" cover "$1" || return 1
     eventually cover_holds || fail "the cover did not come back after '$1'"
+    eventually locked_screen || fail "after '$1' not every monitor shows the grey field and the panel"
 }
 cover_attack() {
     start_monitors 400
     start_normal_window 10 10 200 150
     locked_rect="400 0 $((screen_w - 400)) $screen_h"
-    attack on_cover "$1"
+    start_kestavo
+    expected_panel $((screen_w - 400)) "$screen_h"
+    xdotool mousemove 0 0
+    lock "$password"
+    eventually locked_screen || fail "not every monitor showed the grey field and the panel before the attack"
+    eventually lock_holds || fail "the lock did not hold before the attack"
+    on_cover "$1"
+    eventually lock_holds || fail "the lock did not hold after the attack on the cover"
+    unlock "$password"
 }
 case_cover_unmap() { cover_attack unmap; }
 case_cover_lower() { cover_attack lower; }
@@ -130,6 +139,36 @@ case_new_master() {
     "$rival" xi-type "second pointer" "x" || fail "could not type through the second master"
     eventually grep -q key "$work/normal" || fail "after the unlock the second master still types nowhere"
 }
+
+# Composite: another client keeps the pictures of the lock's window, or of
+# every window, to itself, or draws into the overlay window, or undoes it.
+# The shield in the overlay window still shows the grey field and the
+# panel, which still takes the password.
+seen_attack() {
+    start_normal_window 10 10 300 200
+    start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
+    lock "$password"
+    eventually locked_screen || fail "the locked screen was not grey around the panel before the attack"
+    "$@" || fail "the attack '$*' could not be made"
+    eventually lock_holds || fail "the lock did not hold after '$*'"
+    eventually locked_screen || fail "after '$*' the screen is not the grey field and the panel"
+    unlock "$password"
+}
+stays() { # LINE COMMAND...: runs the command in the background until it says LINE
+    "${@:2}" >"$work/stays" &
+    pids+=($!)
+    eventually grep -q "$1" "$work/stays"
+}
+redirect_lock() { stays redirected "$rival" redirect "$win"; }
+case_redirect_lock() { seen_attack redirect_lock; }
+case_redirect_children() { seen_attack stays redirected "$rival" redirect-children; }
+case_overlay_drawn() { seen_attack stays drawn "$rival" overlay draw; }
+case_overlay_unmap() { seen_attack "$rival" overlay unmap; }
+case_overlay_lower() { seen_attack "$rival" overlay lower; }
+case_overlay_move() { seen_attack "$rival" overlay move; }
+case_overlay_shape() { seen_attack "$rival" overlay shape; }
 
 # Forged input is ignored: the exit chord over the icon, the keys, a click
 # on the button with the password typed, and a forged end of the window.

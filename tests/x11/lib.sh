@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts: a private Xvfb (and openbox with
 # "wm"), the real kestavo on it, and checks made from outside. The script
-# that sources it sets kestavo_bin, probe, case_name and with_wm first.
+# that sources it sets kestavo_bin, probe, case_name and with_wm first
+# (with_wm: "wm", "no-composite" or empty).
 # Every process started here is ended on exit, whatever happens.
 
 rival=$(dirname "$probe")/x11_rival
@@ -34,8 +35,12 @@ fail() {
 
 openbox_ready() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; }
 
+# With "no-composite" the server has no Composite extension, so what the
+# lock's own windows show is seen without the shield over them.
 start_display() {
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.err" &
+    local extra=()
+    [[ $with_wm == no-composite ]] && extra=(-extension Composite)
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset "${extra[@]}" 5>"$work/display" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     local i
     for ((i = 0; i < 500; i++)); do
@@ -80,9 +85,10 @@ normal_window_managed() {
 }
 normal_window_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$(($(head -n1 "$work/normal")))" ]]; }
 
-# The about box is a second window titled like the panel.
-about_box_shown() { (($(xwininfo -root -children | grep -c '"Kestavo"') >= 2)); }
-about_box_gone() { (($(xwininfo -root -children | grep -c '"Kestavo"') == 1)); }
+# The about box is a second window titled like the panel (in the shield
+# while that covers the screen).
+about_box_shown() { (($("$probe" named Kestavo) >= 2)); }
+about_box_gone() { (($("$probe" named Kestavo) == 1)); }
 
 # A nested Xephyr on the Xvfb, whose screen RandR can resize (Xvfb's
 # cannot); DISPLAY names it from then on.

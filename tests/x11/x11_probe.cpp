@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
@@ -29,6 +30,8 @@ int usage() {
         "  geometry WIN             x y width height override-redirect\n"
         "  grab keyboard|pointer    what a grab by another client gets\n"
         "  close WIN                send WM_DELETE_WINDOW\n"
+        "  named NAME               how many windows are titled NAME, the lock's\n"
+        "                           shield in the composite overlay window too\n"
         "  shaped WIN               'unshaped' if neither WIN's bounding nor its\n"
         "                           input shape cuts anything away\n"
         "  stack WIN...             'top' if the top viewable windows are WIN...,\n"
@@ -159,6 +162,40 @@ int shaped(Display* display, Window window) {
     if (!XGetWindowAttributes(display, window, &a)) return 1;
     bool plain = whole(display, window, ShapeBounding, a) && whole(display, window, ShapeInput, a);
     std::puts(plain ? "unshaped" : "shaped");
+    return 0;
+}
+
+// Windows titled `name` anywhere under the root or in the composite
+// overlay window (the lock's shield), which the root does not list.
+int countNamed(Display* display, Window window, const char* name) {
+    int found = 0;
+    char* title = nullptr;
+    if (XFetchName(display, window, &title) && title != nullptr) {
+        found += std::strcmp(title, name) == 0 ? 1 : 0;
+        XFree(title);
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &list, &count)) {
+        for (unsigned i = 0; i < count; ++i) found += countNamed(display, list[i], name);
+        if (list != nullptr) XFree(list);
+    }
+    return found;
+}
+
+int named(Display* display, const char* name) {
+    Window root = DefaultRootWindow(display);
+    int found = countNamed(display, root, name);
+    int event = 0;
+    int error = 0;
+    if (XCompositeQueryExtension(display, &event, &error)) {
+        Window overlay = XCompositeGetOverlayWindow(display, root);
+        found += countNamed(display, overlay, name);
+        XCompositeReleaseOverlayWindow(display, root);
+    }
+    std::printf("%d\n", found);
     return 0;
 }
 
@@ -356,6 +393,8 @@ int main(int argc, char** argv) {
         status = geometry(display, parseWindow(argv[2]));
     } else if (command == "grab" && argc == 3) {
         status = grab(display, argv[2]);
+    } else if (command == "named" && argc == 3) {
+        status = named(display, argv[2]);
     } else if (command == "shaped" && argc == 3) {
         status = shaped(display, parseWindow(argv[2]));
     } else if (command == "close" && argc == 3) {

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
@@ -43,6 +44,13 @@ int usage() {
         "                           (by name) to WIN\n"
         "  xi-type POINTER TEXT     type TEXT (ASCII, \\n for Return) through the\n"
         "                           XTest keyboard of the master pair of POINTER\n"
+        "  redirect WIN | redirect-children\n"
+        "                           redirect WIN, or every child of the root, into\n"
+        "                           pictures of our own (Composite, Manual); stays\n"
+        "                           until killed\n"
+        "  overlay draw|unmap|lower|move|shape\n"
+        "                           fill the composite overlay window with red, or\n"
+        "                           undo it; draw stays until killed\n"
         "  grab-pointer             a pointer grab with no confine window\n"
         "  grab-keyboard            a keyboard grab\n"
         "  forge WIN motion X Y STATE | key KEYSYM | button N X Y | destroy | unmap\n"
@@ -212,6 +220,50 @@ int typeThrough(Display* display, const std::string& pointerName, const std::str
     return 0;
 }
 
+[[noreturn]] void stay(const char* what) {
+    std::puts(what);
+    std::fflush(stdout);
+    for (;;) pause();
+}
+
+// What a compositor may do with windows: keep their pictures to itself.
+int redirect(Display* display, Window target) {
+    Window root = DefaultRootWindow(display);
+    if (target == None) {
+        XCompositeRedirectSubwindows(display, root, CompositeRedirectManual);
+    } else {
+        XCompositeRedirectWindow(display, target, CompositeRedirectManual);
+    }
+    XSync(display, False);
+    stay("redirected");
+}
+
+int overlay(Display* display, const std::string& how) {
+    Window root = DefaultRootWindow(display);
+    Window window = XCompositeGetOverlayWindow(display, root);
+    if (how == "draw") {
+        GC gc = XCreateGC(display, window, 0, nullptr);
+        XSetForeground(display, gc, 0xFF0000);
+        XFillRectangle(display, window, gc, 0, 0, 65535, 65535);
+        XSync(display, False);
+        stay("drawn");
+    }
+    if (how == "unmap") {
+        XUnmapWindow(display, window);
+    } else if (how == "lower") {
+        XLowerWindow(display, window);
+    } else if (how == "move") {
+        XMoveResizeWindow(display, window, 200, 200, 10, 10);
+    } else if (how == "shape") {
+        XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    } else {
+        return usage();
+    }
+    XCompositeReleaseOverlayWindow(display, root);
+    XSync(display, False);
+    return 0;
+}
+
 int shape(Display* display, Window target, const std::string& kind) {
     if (kind != "bounding" && kind != "input") return usage();
     XShapeCombineRectangles(display, target, kind == "bounding" ? ShapeBounding : ShapeInput, 0, 0, nullptr, 0,
@@ -313,6 +365,12 @@ int main(int argc, char** argv) {
         status = focusDevice(display, argv[2], parseWindow(argv[3]));
     } else if (command == "xi-type" && argc == 4) {
         status = typeThrough(display, argv[2], argv[3]);
+    } else if (command == "redirect" && argc == 3) {
+        status = redirect(display, parseWindow(argv[2]));
+    } else if (command == "redirect-children" && argc == 2) {
+        status = redirect(display, None);
+    } else if (command == "overlay" && argc == 3) {
+        status = overlay(display, argv[2]);
     } else if (command == "border" && argc == 4) {
         XSetWindowBorderWidth(display, parseWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
     } else if (command == "shape" && argc == 4) {
