@@ -16,6 +16,7 @@
 #include "platform/forms/painted_area.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
+#include "platform/x11/input_method.h"
 #include "platform/x11/message_box.h"
 
 namespace kestavo::x11 {
@@ -64,8 +65,7 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
 }
 
 X11Host::~X11Host() {
-    if (inputContext_ != nullptr) XDestroyIC(inputContext_);
-    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
+    inputMethod_.reset();
     XDestroyWindow(display_, window_);
 }
 
@@ -74,12 +74,7 @@ X11Host::~X11Host() {
 // screen, and are done before the first key.
 void X11Host::settle() {
     settled_ = true;
-    XSetLocaleModifiers("");
-    inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    if (inputMethod_ != nullptr) {
-        inputContext_ = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                                  window_, XNFocusWindow, window_, nullptr);
-    }
+    inputMethod_ = std::make_unique<InputMethod>(display_, window_);
     app_.measurer().measure("确定加锁状态", forms::Font{});
 }
 
@@ -297,9 +292,10 @@ void X11Host::keyPress(XKeyEvent& event) {
     KeySym keysym = NoSymbol;
     int length = 0;
     std::string text;
-    if (inputContext_ != nullptr) {
+    XIC context = inputMethod_ != nullptr ? inputMethod_->context() : nullptr;
+    if (context != nullptr) {
         Status status = 0;
-        length = Xutf8LookupString(inputContext_, &event, buffer, sizeof buffer - 1, &keysym, &status);
+        length = Xutf8LookupString(context, &event, buffer, sizeof buffer - 1, &keysym, &status);
         if (status == XLookupChars || status == XLookupBoth) text.assign(buffer, static_cast<std::size_t>(length));
         if (status == XLookupChars) keysym = XLookupKeysym(&event, 0);
     } else {

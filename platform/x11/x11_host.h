@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+
 #include "platform/forms/application.h"
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
@@ -12,6 +14,7 @@
 namespace kestavo::x11 {
 
 class EventLoop;
+class InputMethod;
 
 // The form's native window: borderless and override-redirect, so it
 // stands exactly where the form says with or without a window manager,
@@ -61,8 +64,7 @@ private:
     KeptWindow kept_;
     ScreenCovering covering_;
     unsigned shieldGeneration_ = 0;
-    XIM inputMethod_ = nullptr;
-    XIC inputContext_ = nullptr;
+    std::unique_ptr<InputMethod> inputMethod_;
     BackBuffer buffer_;
     // Where the window stands in root pixels, or is about to.
     forms::PixelRect placed_{};

@@ -170,6 +170,20 @@ case_overlay_lower() { seen_attack "$rival" overlay lower; }
 case_overlay_move() { seen_attack "$rival" overlay move; }
 case_overlay_shape() { seen_attack "$rival" overlay shape; }
 
+# XMODIFIERS names an input method whose server never answers: the panel
+# passes it over after a second, says so once, and locks and unlocks with
+# the keyboard as without one.
+case_dead_input_method() {
+    stays claimed "$rival" dead-im silent || fail "no input method server"
+    export XMODIFIERS=@im=silent
+    start_kestavo
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold"
+    unlock "$password"
+    [[ $(grep -c "input method 'silent' did not answer" "$work/kestavo.err") == 1 ]] ||
+        fail "stderr did not say once that the input method did not answer"
+}
+
 # Forged input is ignored: the exit chord over the icon, the keys, a click
 # on the button with the password typed, and a forged end of the window.
 forge() { "$rival" forge "$win" "$@"; }

@@ -51,6 +51,8 @@ int usage() {
         "  overlay draw|unmap|lower|move|shape\n"
         "                           fill the composite overlay window with red, or\n"
         "                           undo it; draw stays until killed\n"
+        "  dead-im NAME             claim to be the input method NAME, then never\n"
+        "                           answer; stays until killed\n"
         "  grab-pointer             a pointer grab with no confine window\n"
         "  grab-keyboard            a keyboard grab\n"
         "  forge WIN motion X Y STATE | key KEYSYM | button N X Y | destroy | unmap\n"
@@ -264,6 +266,22 @@ int overlay(Display* display, const std::string& how) {
     return 0;
 }
 
+// An input method server as Xlib finds one: the owner of "@server=NAME",
+// listed in the root's XIM_SERVERS. This one reads nothing.
+int deadInputMethod(Display* display, const std::string& name) {
+    Window root = DefaultRootWindow(display);
+    Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    Atom server = XInternAtom(display, ("@server=" + name).c_str(), False);
+    // A server names the targets it would answer.
+    XInternAtom(display, "LOCALES", False);
+    XInternAtom(display, "TRANSPORT", False);
+    XSetSelectionOwner(display, server, window, CurrentTime);
+    XChangeProperty(display, root, XInternAtom(display, "XIM_SERVERS", False), XA_ATOM, 32, PropModePrepend,
+                    reinterpret_cast<unsigned char*>(&server), 1);
+    XSync(display, False);
+    stay("claimed");
+}
+
 int shape(Display* display, Window target, const std::string& kind) {
     if (kind != "bounding" && kind != "input") return usage();
     XShapeCombineRectangles(display, target, kind == "bounding" ? ShapeBounding : ShapeInput, 0, 0, nullptr, 0,
@@ -371,6 +389,8 @@ int main(int argc, char** argv) {
         status = redirect(display, None);
     } else if (command == "overlay" && argc == 3) {
         status = overlay(display, argv[2]);
+    } else if (command == "dead-im" && argc == 3) {
+        status = deadInputMethod(display, argv[2]);
     } else if (command == "border" && argc == 4) {
         XSetWindowBorderWidth(display, parseWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
     } else if (command == "shape" && argc == 4) {

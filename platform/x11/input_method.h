@@ -1,0 +1,32 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace kestavo::x11 {
+
+// The input method of the form's window, opened so that it cannot stop the
+// panel: Xlib waits without end for the server that XMODIFIERS names, so
+// that server is first asked for its locales with a limit of a second. One
+// that does not answer is passed over: keys then come through xkb and the
+// locale's compose table, as without a server, and stderr says so once.
+class InputMethod {
+public:
+    static constexpr int kAnswerMs = 1000;
+
+    InputMethod(Display* display, Window client);
+    ~InputMethod();
+    InputMethod(const InputMethod&) = delete;
+    InputMethod& operator=(const InputMethod&) = delete;
+
+    // Null when even the locale's own method cannot be opened.
+    XIC context() const { return context_; }
+
+private:
+    bool serverAnswers(const char* name, Window client);
+
+    Display* display_;
+    XIM method_ = nullptr;
+    XIC context_ = nullptr;
+};
+
+}  // namespace kestavo::x11
