@@ -12,6 +12,7 @@
 #include "platform/posix/steady_clock.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
+#include "platform/x11/single_instance.h"
 #include "platform/x11/x11_desktop_services.h"
 #include "platform/x11/x11_host.h"
 
@@ -40,6 +41,12 @@ int runPanelOnDisplay() {
     std::optional<x11::Connection> opened;
     openDisplay(opened);
     x11::Connection& connection = *opened;
+    if (!x11::claimDisplay(connection)) {
+        std::fprintf(stderr, "kestavo: Kestavo is already running on %s\n", connection.name());
+        cairo_backend::PangoTextMeasurer measurer;
+        x11::showAlone(connection, measurer, {"Kestavo is already running.", forms::vbInformation, "Kestavo"});
+        return 1;
+    }
     if (connection.xwayland()) {
         std::fputs("kestavo: the X server is Xwayland: the lock's grabs and stacking hold against X programs only,"
                    " not against the Wayland desktop and its native programs\n",

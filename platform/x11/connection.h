@@ -32,6 +32,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     Display* display() const { return display_; }
+    // The display's name, as $DISPLAY gave it.
+    const char* name() const { return DisplayString(display_); }
     Window root() const { return root_; }
     int screen() const { return screen_; }
     int fd() const { return ConnectionNumber(display_); }

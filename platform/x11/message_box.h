@@ -13,7 +13,8 @@ namespace kestavo::x11 {
 // the primary monitor; its layout, look and answers are the shared view's.
 class MessageBoxWindow {
 public:
-    // A child of `parent`: the root, or the shield while it covers the screen.
+    // A child of `parent`: the root, or the shield while it covers the
+    // screen. `owner` (None for none) gets the focus back at the end.
     MessageBoxWindow(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request,
                      Window owner, Window parent);
     ~MessageBoxWindow();

@@ -301,6 +301,54 @@ case_monitors_change_locked() {
     eventually desktop_shows || fail "the desktop does not show after the unlock"
 }
 
+# One kestavo per display: a second one says so on stderr and in a box,
+# and ends with status 1 once the box is dismissed, changing nothing.
+start_second() {
+    "$kestavo_bin" >"$work/second.out" 2>"$work/second.err" &
+    second_pid=$!
+    pids+=("$second_pid")
+    eventually grep -q "Kestavo is already running" "$work/second.err" || fail "the second kestavo did not say it runs"
+}
+second_box() {
+    local id
+    while read -r id _; do
+        if ((id != win)); then echo "$id"; return; fi
+    done < <(xwininfo -root -children | grep '"Kestavo"')
+}
+dismiss_second() {
+    local box status=0
+    eventually test -n "$(second_box)" || fail "the second kestavo showed no box"
+    box=$(second_box)
+    xdotool windowfocus "$box"
+    eventually test "$(xdotool getwindowfocus)" == "$((box))" || fail "the second kestavo's box took no focus"
+    xdotool key Return
+    wait "$second_pid" || status=$?
+    ((status == 1)) || fail "the second kestavo ended with status $status"
+}
+case_second_instance() {
+    start_kestavo
+    start_second
+    dismiss_second
+    alive || fail "the second kestavo ended the first"
+    # The box took the focus; a click on the password box gives it back.
+    xdotool mousemove $((px + 150)) $((py + 55)) click 1
+    eventually focused || fail "a click on the password box gave the panel no focus"
+    lock secret
+    eventually lock_holds || fail "the first kestavo does not lock after the second one"
+    unlock secret
+}
+# Started while the first is locked: the lock holds throughout, and the box
+# is there to dismiss once it is unlocked.
+case_second_instance_locked() {
+    start_kestavo
+    lock secret
+    start_second
+    eventually lock_holds || fail "the lock did not hold while a second kestavo started"
+    unlock secret
+    dismiss_second
+    alive || fail "the second kestavo ended the first"
+}
+
 # The chord pressed on the bare body and carried onto the icon: the body
 # keeps no hold on the mouse, so the icon sees the chord, locked or not.
 chord_from_body() {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/forms/application.h"
+#include "platform/x11/connection.h"
+
+namespace kestavo::x11 {
+
+// One kestavo per X display: the selection KESTAVO_S<screen>, owned by a
+// window of ours while the program runs. The server frees it with the
+// connection, however the program ends. False if another program owns it.
+bool claimDisplay(Connection& connection);
+
+// The message box of a program that cannot go on, on its own: it returns
+// when the user dismisses it (Enter, Esc or OK).
+void showAlone(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request);
+
+}  // namespace kestavo::x11
