@@ -36,6 +36,7 @@ void LockController::lock() {
     window_.setStatusLeft(kLockedRow.left);
     window_.setScreenSaverRunning(true);
     window_.setTimer1Enabled(true);
+    attempts_.write(LockEvent::Locked);
 }
 
 void LockController::tryUnlock() {
@@ -48,12 +49,14 @@ void LockController::tryUnlock() {
         window_.setTimer1Enabled(false);
         // The unlocked panel never shows what a blink left on it.
         endBlink();
+        attempts_.write(LockEvent::Unlocked);
         return;
     }
     window_.setStatusLeft(kWrongPasswordRow.left);
     window_.setStatusForeColor(*kWrongPasswordRow.foreColor);
     window_.setStatusCaption(kWrongPasswordRow.caption);
     window_.setErrorEnabled(true);
+    attempts_.write(LockEvent::WrongPassword);
 }
 
 void LockController::endBlink() {
@@ -73,6 +76,12 @@ void LockController::ReleaseLock() {
     window_.clearPasswordText();
     window_.setCommandCaption(kLockCaption);
     window_.setScreenSaverRunning(false);
+}
+
+void LockController::EmergencyExit() {
+    const bool wasLocked = state_.isLocked;
+    ReleaseLock();
+    attempts_.write(wasLocked ? LockEvent::EmergencyExitLocked : LockEvent::EmergencyExitUnlocked);
 }
 
 void LockController::Form_QueryUnload(std::int16_t& cancel, std::int16_t) const {
