@@ -25,8 +25,8 @@ mkdir -p "$root/build"
 exec 9>"$root/build/windows.lock"
 flock 9
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(nproc)"
+cmake --preset windows-tests >/dev/null
+cmake --build --preset windows-tests -j"$(nproc)"
 
 work=$build/wine-test
 rm -rf "$work"
