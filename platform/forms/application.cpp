@@ -330,7 +330,11 @@ void Application::screenChanged(ScreenObject screen) {
     bool covered = form_ != nullptr && form_->Left() == 0 && form_->Top() == 0 &&
                    form_->Width() == screen_.Width() && form_->Height() == screen_.Height();
     screen_ = screen;
+    if (form_ == nullptr) return;
     if (covered) form_->Move(0, 0, screen.Width(), screen.Height());
+    deliver([&] {
+        if (form_->onScreenChanged) form_->onScreenChanged();
+    });
 }
 
 void Application::invalidate(const PixelRect& windowRect) const {

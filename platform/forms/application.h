@@ -82,7 +82,7 @@ public:
     void serveFastTimers();
 
     // The primary screen changed size: a form that covered the old one is
-    // spread over the new one.
+    // spread over the new one, then the form hears of the change.
     void screenChanged(ScreenObject screen);
 
     void paint(Painter& painter, const PixelRect& dirty) const;

@@ -93,6 +93,8 @@ public:
     KeyHandler onKeyDown;
     MouseHandler onMouseDown;
     MouseHandler onMouseMove;
+    // The primary screen changed; a form that covered it covers the new one.
+    ClickHandler onScreenChanged;
 
     void invalidate(const PixelRect& windowRect) const;
     void invalidate() const;
