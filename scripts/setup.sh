@@ -31,7 +31,7 @@ test_packages=(
   libxtst-dev                                                         # the benchmarks
   xauth x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox   # X11 end to end
   bubblewrap                                                          # the system log, caught from outside
-  sway wtype grim                                                     # Wayland end to end
+  sway wtype grim adwaita-icon-theme                                  # Wayland end to end, with a cursor theme
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64                    # the Windows build, under Wine
   dpkg-dev lintian desktop-file-utils gtk-update-icon-cache man-db unzip  # the packages
 )

@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh test
+# The tests type Chinese text, which needs a UTF-8 locale; every Debian 12
+# has C.UTF-8, also where none is set.
+if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then export LC_ALL=C.UTF-8; fi
 jobs=$(nproc)
 logs=build/test-logs
 rm -rf "$logs"
