@@ -327,8 +327,9 @@ void Application::serveFastTimers() {
 }
 
 void Application::screenChanged(ScreenObject screen) {
-    bool covered = form_ != nullptr && form_->Left() == 0 && form_->Top() == 0 &&
-                   form_->Width() == screen_.Width() && form_->Height() == screen_.Height();
+    // Compared in pixels: the form stands on whole pixels, the screen need not.
+    bool covered = form_ != nullptr && form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()),
+                                                                             twipsToPixels(screen_.Height())};
     screen_ = screen;
     if (form_ == nullptr) return;
     if (covered) form_->Move(0, 0, screen.Width(), screen.Height());
