@@ -40,7 +40,11 @@ void* operator new(std::size_t size) {
     return block + kHeader;
 }
 
-void operator delete(void* pointer) noexcept {
+namespace {
+
+// Out of line: inlined into a delete, the compiler takes the block for one
+// that new did not give.
+[[gnu::noinline]] void release(void* pointer) noexcept {
     if (pointer == nullptr) return;
     char* block = static_cast<char*>(pointer) - kHeader;
     std::size_t size = 0;
@@ -49,7 +53,10 @@ void operator delete(void* pointer) noexcept {
     std::free(block);
 }
 
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+}  // namespace
+
+void operator delete(void* pointer) noexcept { release(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { release(pointer); }
 
 namespace kestavo::testing {
 namespace {
