@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/null_desktop.h"
 #include "panel/form1.h"
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
@@ -17,15 +18,8 @@
 namespace {
 
 using kestavo::bench::allocations;
+using kestavo::bench::NullDesktop;
 using Clock = std::chrono::steady_clock;
-
-class NullDesktop : public kestavo::DesktopServices {
-public:
-    void ClipCursor(const kestavo::ClipRect*) override {}
-    void SetWindowPos(std::intptr_t, std::intptr_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                      std::uint32_t) override {}
-    void SystemParametersInfoA(std::uint32_t, std::uint32_t, void*, std::uint32_t) override {}
-};
 
 struct Figures {
     double typeUs;
