@@ -31,16 +31,12 @@ bool holdsThePiece(const char* bytes, std::size_t size) {
 // Each block carries its size in front, so that delete can search it.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
-}  // namespace
-
-void* operator new(std::size_t size) {
+void* allocate(std::size_t size) noexcept {
     auto* block = static_cast<char*>(std::malloc(size + kHeader));
-    if (block == nullptr) throw std::bad_alloc();
+    if (block == nullptr) return nullptr;
     std::memcpy(block, &size, sizeof size);
     return block + kHeader;
 }
-
-namespace {
 
 // Out of line: inlined into a delete, the compiler takes the block for one
 // that new did not give.
@@ -55,8 +51,21 @@ namespace {
 
 }  // namespace
 
+// Every form of new and delete, so that none of the runtime's own (or a
+// sanitizer's) meets one of these.
+void* operator new(std::size_t size) {
+    if (void* p = allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 void operator delete(void* pointer) noexcept { release(pointer); }
+void operator delete[](void* pointer) noexcept { release(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { release(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { release(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { release(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { release(pointer); }
 
 namespace kestavo::testing {
 namespace {
