@@ -96,6 +96,8 @@ public:
     int exitStatus() const { return exitStatus_; }
     bool modal() const { return modalDepth_ > 0; }
     const Tooltip& tooltip() const { return tooltip_; }
+    // The tip's box in window pixels while it shows; empty otherwise.
+    PixelRect tooltipBox() const;
 
     // Bookkeeping that the controls and the form call.
     void timerChanged(Timer& timer);
@@ -120,6 +122,7 @@ private:
     void pressOn(Control& control, std::int16_t button);
     Control* routed(Control* under, float x, float y, float& localX, float& localY) const;
     void releaseCapture();
+    void hideTooltip();
     bool fast(const Timer& timer) const;
     std::int64_t periodOf(const Timer& timer) const;
 
