@@ -278,6 +278,28 @@ case_randr_monitors() {
     unlock "$password"
 }
 
+# The primary monitor moves so that the panel would lie outside it: the
+# panel moves the least that brings it inside, shows there, and holds the
+# pointer there. Once the monitors go it keeps its place on the primary,
+# which begins at 0 again.
+case_primary_leaves_panel() {
+    start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
+    lock "$password"
+    start_monitors 600
+    locked_rect="600 0 $((screen_w - 600)) $screen_h"
+    px=$((screen_w - 285))
+    eventually lock_holds || fail "the panel did not come inside the new primary monitor: $(geometry)"
+    eventually locked_screen || fail "the panel does not show inside the new primary monitor"
+    stop_monitors
+    locked_rect="0 0 $screen_w $screen_h"
+    px=$((px - 600))
+    eventually lock_holds || fail "the lock did not follow the monitors' end: $(geometry)"
+    eventually locked_screen || fail "the panel does not show at its place once the monitors went"
+    unlock "$password"
+}
+
 # RandR resizes the screen while locked: the lock covers the new size.
 case_randr_size() {
     start_resizable_display
@@ -289,6 +311,21 @@ case_randr_size() {
     xrandr -s "${screen_w}x${screen_h}"
     locked_rect="0 0 $screen_w $screen_h"
     eventually lock_holds || fail "the lock did not follow the screen back: $(geometry)"
+    unlock "$password"
+}
+
+# A resize that leaves the panel partly outside the screen: it moves in.
+case_randr_size_leaves_panel() {
+    start_resizable_display
+    start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
+    lock "$password"
+    xrandr -s 640x480
+    locked_rect="0 0 640 480"
+    px=$((640 - 285))
+    eventually lock_holds || fail "the panel did not come inside the screen of 640x480: $(geometry)"
+    eventually locked_screen || fail "the panel does not show inside the screen of 640x480"
     unlock "$password"
 }
 

@@ -214,12 +214,12 @@ stop_monitors() {
 expected_panel() { # W H
     "$kestavo_bin" --screenshot "$work/shot.png" --locked --screen "$1x$2"
     convert "$work/shot.png" -crop "285x153+$((px - primary_x))+$py" +repage "$work/expected-panel.png"
-    convert -size "${screen_w}x${screen_h}" "xc:#7C7D7E" "$work/grey.png"
 }
 # Every monitor shows the grey field, and the panel at px, py shows exactly
 # the expected panel.
 locked_screen() {
     import -window root "$work/screen.png"
+    convert "$work/screen.png" -fill "#7C7D7E" -colorize 100 "$work/grey.png"
     convert "$work/screen.png" -fill "#7C7D7E" -draw "rectangle $px,$py,$((px + 284)),$((py + 152))" "$work/field.png"
     convert "$work/screen.png" -crop "285x153+$px+$py" +repage "$work/panel.png"
     [[ $(compare -metric AE "$work/field.png" "$work/grey.png" null: 2>&1) == 0 &&
