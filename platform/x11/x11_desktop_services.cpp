@@ -25,11 +25,12 @@ void X11DesktopServices::keepBelow(Window cover) {
 }
 
 // The whole primary screen ends the confinement: with several monitors the
-// pointer is then free to reach them all.
+// pointer is then free to reach them all. Only that rectangle: a panel
+// larger than a tiny primary monitor covers it too, and stays confined.
 void X11DesktopServices::ClipCursor(const ClipRect* rect) {
     const forms::PixelRect& primary = connection_.primary();
     bool whole = rect == nullptr ||
-                 (rect->left <= 0 && rect->top <= 0 && rect->right >= primary.width && rect->bottom >= primary.height);
+                 (rect->left == 0 && rect->top == 0 && rect->right == primary.width && rect->bottom == primary.height);
     if (whole) {
         clip_.reset();
         pointer_.release();

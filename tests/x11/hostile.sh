@@ -300,6 +300,40 @@ case_primary_leaves_panel() {
     unlock "$password"
 }
 
+# Any client may set a primary monitor of any size: a tiny one still leaves
+# no part of the desktop to see, a huge one counts only as far as the root.
+set_monitor() { # W H X Y
+    "$probe" monitor "$@" >"$work/monitor" &
+    monitors_pid=$!
+    pids+=("$monitors_pid")
+    eventually grep -q ready "$work/monitor" || fail "no monitor"
+}
+desktop_hidden() { ! shows_colour 0 0 "$screen_w" "$screen_h" '#3060C0'; }
+case_tiny_monitor() {
+    start_normal_window 10 10 300 200
+    start_kestavo
+    lock "$password"
+    set_monitor 10 10 0 0
+    locked_rect="0 0 10 10"
+    # Larger than the screen, the panel is centred on it.
+    px=$(((10 - 285) / 2 - 1))
+    py=$(((10 - 153) / 2 - 1))
+    eventually lock_holds || fail "the lock did not hold on a tiny primary monitor: $(geometry)"
+    eventually desktop_hidden || fail "with a tiny primary monitor the desktop shows"
+    unlock "$password"
+}
+case_huge_monitor() {
+    start_normal_window 10 10 300 200
+    start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
+    lock "$password"
+    set_monitor 65535 65535 0 0
+    eventually lock_holds || fail "the lock did not hold on a huge primary monitor: $(geometry)"
+    eventually locked_screen || fail "with a huge primary monitor the screen is not the grey field and the panel"
+    unlock "$password"
+}
+
 # RandR resizes the screen while locked: the lock covers the new size.
 case_randr_size() {
     start_resizable_display

@@ -229,7 +229,7 @@ locked_screen() {
 desktop_shows() {
     local at
     read -r -a at < <("$probe" geometry "$(head -n1 "$work/normal")")
-    (($(count_colour "${at[@]:0:4}" '#3060C0') > 0)) && ! xwininfo -name "kestavo screen cover" >/dev/null 2>&1
+    shows_colour "${at[@]:0:4}" '#3060C0' && ! xwininfo -name "kestavo screen cover" >/dev/null 2>&1
 }
 
 # How many pixels of the screen differ from a picture of it.
@@ -238,6 +238,15 @@ differing() {
     compare -metric AE "$work/screen.png" "$1" null: 2>&1 || true
 }
 screen_is() { [[ $(differing "$1") == 0 ]]; }
+
+# Whether a colour shows anywhere in a rectangle of the screen (quick even
+# for the whole screen).
+shows_colour() { # X Y W H COLOUR
+    local shot=$work/shot-$RANDOM.png
+    import -window root "$shot"
+    # grep reads it all (not -q): a writer cut short would fail the pipe.
+    convert "$shot" -crop "$3x$4+$1+$2" +repage -unique-colors txt:- | grep -ci "$5" >/dev/null
+}
 
 # Pixels of a colour in a rectangle of the screen.
 count_colour() {

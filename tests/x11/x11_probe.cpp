@@ -41,6 +41,8 @@ int usage() {
         "  window X Y W H           map a normal window and keep it until killed;\n"
         "                           print its id, then each key it gets\n"
         "  hold-keyboard MS         hold a keyboard grab for MS milliseconds\n"
+        "  monitor W H X Y          one primary monitor of that geometry; kept\n"
+        "                           until killed\n"
         "  monitors X...            monitors side by side, split at each X, the\n"
         "                           rightmost one primary; kept until killed\n"
         "  status X Y W H MS        watch a screen rectangle until it shows yellow\n"
@@ -323,6 +325,33 @@ int monitors(Display* display, const std::vector<int>& splits) {
     return 0;
 }
 
+// One primary monitor of any size anywhere, as any client may set it.
+int monitor(Display* display, int width, int height, int x, int y) {
+    Window root = DefaultRootWindow(display);
+    XRRMonitorInfo info{};
+    info.name = XInternAtom(display, "PROBE-ANY", False);
+    info.primary = True;
+    info.x = x;
+    info.y = y;
+    info.width = width;
+    info.height = height;
+    info.mwidth = 1;
+    info.mheight = 1;
+    XRRSetMonitor(display, root, &info);
+    XSync(display, False);
+    std::puts("ready");
+    std::fflush(stdout);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+    int signal = 0;
+    sigwait(&term, &signal);
+    XRRDeleteMonitor(display, root, info.name);
+    XSync(display, False);
+    return 0;
+}
+
 // Red or yellow text, told by a few pixels of exactly that colour.
 const char* lookOf(XImage* image) {
     int red = 0;
@@ -412,6 +441,8 @@ int main(int argc, char** argv) {
     } else if (command == "status" && argc == 7) {
         status = watchStatus(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                           std::atoi(argv[6]));
+    } else if (command == "monitor" && argc == 6) {
+        status = monitor(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     } else if (command == "monitors" && argc >= 3) {
         std::vector<int> splits;
         for (int i = 2; i < argc; ++i) splits.push_back(std::atoi(argv[i]));
