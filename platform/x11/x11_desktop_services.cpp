@@ -25,20 +25,28 @@ void X11DesktopServices::keepBelow(Window cover) {
 }
 
 // The whole primary screen ends the confinement: with several monitors the
-// pointer is then free to reach them all. Only that rectangle: a panel
-// larger than a tiny primary monitor covers it too, and stays confined.
+// pointer is then free to reach them all. But while the screen-saver flag
+// is set it confines like any rectangle, for a panel can be as large as a
+// tiny primary monitor that any client may set; the release clears the
+// flag right after, and that lets the pointer go.
 void X11DesktopServices::ClipCursor(const ClipRect* rect) {
-    const forms::PixelRect& primary = connection_.primary();
-    bool whole = rect == nullptr ||
-                 (rect->left == 0 && rect->top == 0 && rect->right == primary.width && rect->bottom == primary.height);
-    if (whole) {
+    bool whole = rect == nullptr || wholeScreen(*rect);
+    if (whole && !screenSaver_) {
         clip_.reset();
         pointer_.release();
-    } else {
-        clip_ = *rect;
-        confine(*rect);
+        return;
     }
-    enforce();
+    const forms::PixelRect& primary = connection_.primary();
+    clip_ = rect != nullptr ? *rect : ClipRect{0, 0, primary.width, primary.height};
+    confine(*clip_);
+    // The release's own rectangle waits for the loop, by when the flag is
+    // clear; anything else is confined at once.
+    if (!whole) enforce();
+}
+
+bool X11DesktopServices::wholeScreen(const ClipRect& rect) const {
+    const forms::PixelRect& primary = connection_.primary();
+    return rect.left == 0 && rect.top == 0 && rect.right == primary.width && rect.bottom == primary.height;
 }
 
 void X11DesktopServices::confine(const ClipRect& rect) {
@@ -84,6 +92,10 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
     if (!screenSaver_) {
         keyboardHeld_ = false;
         devices_.release();
+        if (clip_ && wholeScreen(*clip_)) {
+            clip_.reset();
+            pointer_.release();
+        }
     }
     enforce();
 }

@@ -58,6 +58,7 @@ public:
 
 private:
     std::vector<Window> stack() const;
+    bool wholeScreen(const ClipRect& rect) const;
     void confine(const ClipRect& rect);
     void grabKeyboard();
     void raise();

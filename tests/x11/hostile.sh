@@ -322,6 +322,18 @@ case_tiny_monitor() {
     eventually desktop_hidden || fail "with a tiny primary monitor the desktop shows"
     unlock "$password"
 }
+# A primary monitor exactly the panel's size and place: the panel's
+# rectangle is then the whole primary screen, and the pointer stays in it.
+case_panel_sized_monitor() {
+    start_normal_window 10 10 300 200
+    start_kestavo
+    lock "$password"
+    set_monitor 285 153 "$px" "$py"
+    locked_rect="$px $py 285 153"
+    eventually lock_holds || fail "the lock did not hold on a monitor the panel's size: $(geometry)"
+    eventually desktop_hidden || fail "with a monitor the panel's size the desktop shows"
+    unlock "$password"
+}
 case_huge_monitor() {
     start_normal_window 10 10 300 200
     start_kestavo
