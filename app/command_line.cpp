@@ -212,7 +212,7 @@ std::string helpText() {
            "  0  the panel was closed or left by the emergency exit; --screenshot,\n"
            "     --help or --version did their work\n"
            "  1  something failed at run time: no display, the display went away,\n"
-           "     a screenshot could not be written\n"
+           "     a screenshot could not be written, Kestavo already runs there\n"
            "  2  the command line is wrong\n";
 }
 
