@@ -96,12 +96,14 @@ public:
         return at;
     }
     // A keyboard grab or its release moves the focus to or from the grab
-    // window, and the server reports it to anyone who listens there.
+    // window (the root, or the panel's window in older builds), and the
+    // panel's window hears of it in one direction or the other.
     void waitForFocus(int mode) {
         for (;;) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (event.type == FocusIn && event.xfocus.window == window_ && event.xfocus.mode == mode) return;
+            bool focus = event.type == FocusIn || event.type == FocusOut;
+            if (focus && event.xfocus.window == window_ && event.xfocus.mode == mode) return;
         }
     }
     void lock(const char* password) {

@@ -1,7 +1,9 @@
 // How the locked kestavo holds the top of the stack against other clients
 // on a private Xvfb: the time back on top after a raise every 200 ms, the
 // share of time a rival that raises itself at 100 Hz and at 1000 Hz lies
-// above, and the CPU of two panels fighting for the top.
+// above, and the CPU of a fight with a rival that raises itself again
+// whenever the panel comes above it (as two panels did, before one
+// kestavo per display).
 // Usage: x11_fight_bench KESTAVO [SECONDS]
 #include <time.h>
 
@@ -79,6 +81,33 @@ pid_t startRival(int periodUs, Window& window) {
     return pid;
 }
 
+// A child that raises its window again at every restack that leaves it
+// below another: it never lets the panel rest on top.
+pid_t startFighter() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        Window mine = mapRival(display);
+        if (write(fds[1], &mine, sizeof mine) != static_cast<ssize_t>(sizeof mine)) _exit(1);
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window != mine) {
+                XRaiseWindow(display, mine);
+                XFlush(display);
+            }
+        }
+    }
+    close(fds[1]);
+    Window window = None;
+    if (read(fds[0], &window, sizeof window) != static_cast<ssize_t>(sizeof window)) throw std::runtime_error("fighter");
+    close(fds[0]);
+    return pid;
+}
+
 struct Share {
     double above = 0;   // share of time the rival lay above, in per cent
     double cpu = 0;     // the panel's CPU meanwhile, in per cent of one core
@@ -142,15 +171,17 @@ int main(int argc, char** argv) {
         drain(display);
         double fightCpu[2] = {};
         {
-            Panel first(display, argv[1]);
-            Panel second(display, argv[1]);
+            Panel panel(display, argv[1]);
             Panel::settle();
-            SchedStat before[2] = {schedStatOf(first.pid()), schedStatOf(second.pid())};
+            panel.lock("secret");
+            pid_t fighter = startFighter();
+            SchedStat before[2] = {schedStatOf(panel.pid()), schedStatOf(fighter)};
             auto start = Clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
             double elapsed = microsSince(start) / 1e6;
-            SchedStat after[2] = {schedStatOf(first.pid()), schedStatOf(second.pid())};
+            SchedStat after[2] = {schedStatOf(panel.pid()), schedStatOf(fighter)};
             for (int i = 0; i < 2; ++i) fightCpu[i] = (after[i].cpuSeconds - before[i].cpuSeconds) / elapsed * 100;
+            stop(fighter);
         }
         XCloseDisplay(display);
         std::printf("kestavo on Xvfb %s, locked, %.0f s per rival\n", virtualDisplay.name().c_str(), seconds);
@@ -162,7 +193,8 @@ int main(int argc, char** argv) {
                     at100.above, at100.cpu);
         std::printf("  a rival raising at 1000 Hz lies above          %7.2f %%    (as low as can be), panel CPU %.2f %%\n",
                     at1000.above, at1000.cpu);
-        std::printf("  two panels fighting, CPU of each               %7.2f %% and %.2f %% (goal <= 5 %% of one core)\n",
+        std::printf("  a fight with a rival that raises at every restack, CPU of the panel %.2f %% (goal <= 5 %%"
+                    " of one core), of the rival %.2f %%\n",
                     fightCpu[0], fightCpu[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "x11_fight_bench: %s\n", error.what());

@@ -25,23 +25,21 @@ void X11DesktopServices::keepBelow(Window cover) {
 }
 
 // The whole primary screen ends the confinement: with several monitors the
-// pointer is then free to reach them all. But while the screen-saver flag
-// is set it confines like any rectangle, for a panel can be as large as a
-// tiny primary monitor that any client may set; the release clears the
-// flag right after, and that lets the pointer go.
+// pointer is then free to reach them all. But a panel can be as large as a
+// tiny primary monitor that any client may set, and its rectangle is then
+// the whole screen too: so that rectangle waits for what the lock does
+// next. The release clears the screen-saver flag right after, which lets
+// the pointer go; a lock sets it, and a tick finds it set, and the pointer
+// is confined like to any rectangle.
 void X11DesktopServices::ClipCursor(const ClipRect* rect) {
-    bool whole = rect == nullptr || wholeScreen(*rect);
-    if (whole && !screenSaver_) {
-        clip_.reset();
-        pointer_.release();
-        return;
-    }
     const forms::PixelRect& primary = connection_.primary();
     clip_ = rect != nullptr ? *rect : ClipRect{0, 0, primary.width, primary.height};
+    if (wholeScreen(*clip_)) {
+        confinePending_ = true;
+        return;
+    }
     confine(*clip_);
-    // The release's own rectangle waits for the loop, by when the flag is
-    // clear; anything else is confined at once.
-    if (!whole) enforce();
+    enforce();
 }
 
 bool X11DesktopServices::wholeScreen(const ClipRect& rect) const {
@@ -82,26 +80,30 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
     storePreviousState(pvParam, screenSaver_);
     screenSaver_ = uiParam != 0;
-    if (screenSaver_) devices_.grab();
-    if (!screenSaver_ && keyboardHeld_) {
-        XUngrabKeyboard(display_, CurrentTime);
+    if (screenSaver_) {
+        devices_.grab();
+    } else {
+        // The release's whole screen, held back while the flag was set.
+        if (clip_ && wholeScreen(*clip_)) {
+            clip_.reset();
+            confinePending_ = false;
+            pointer_.release();
+        }
+        if (keyboardHeld_) XUngrabKeyboard(display_, CurrentTime);
+        keyboardHeld_ = false;
         devices_.release();
         // Before the window shrinks, which keeps the server busy a while.
         XFlush(display_);
-    }
-    if (!screenSaver_) {
-        keyboardHeld_ = false;
-        devices_.release();
-        if (clip_ && wholeScreen(*clip_)) {
-            clip_.reset();
-            pointer_.release();
-        }
     }
     enforce();
 }
 
 bool X11DesktopServices::enforce() {
     if (form_ == None) return true;
+    if (confinePending_ && clip_ && screenSaver_) {
+        confinePending_ = false;
+        confine(*clip_);
+    }
     raiseDeadline_.reset();
     if (topmost_ && !stacking_.onTop(stack(), [this](Window w) { return w == pointer_.window(); })) {
         std::int64_t now = clock_.nowMs();

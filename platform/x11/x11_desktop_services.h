@@ -75,6 +75,9 @@ private:
     PointerConfinement pointer_;
     InputDevices devices_;
     std::optional<ClipRect> clip_;
+    // The whole primary screen, asked for: confined to at the next enforce
+    // while the flag is set, released when the flag clears.
+    bool confinePending_ = false;
     bool topmost_ = false;
     bool aboveStateSet_ = false;
     bool screenSaver_ = false;

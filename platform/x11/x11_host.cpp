@@ -104,9 +104,9 @@ void X11Host::applyGeometry() {
     kept_.enforce();
     buffer_.resize(r.width, r.height);
     covering_.update(r == connection_.primary(), background);
+    followShield();
     bool shielded = buffer_.target() != window_;
     if (shielded && (r.x != buffer_.originX() || r.y != buffer_.originY())) buffer_.retarget(buffer_.target(), r.x, r.y);
-    followShield();
     // Resized, the window forgets what it showed and shows its background.
     if (resized && buffer_.target() == window_) buffer_.cleared();
 }

@@ -333,6 +333,11 @@ case_panel_sized_monitor() {
     eventually lock_holds || fail "the lock did not hold on a monitor the panel's size: $(geometry)"
     eventually desktop_hidden || fail "with a monitor the panel's size the desktop shows"
     unlock "$password"
+    # Locked again on that monitor, its rectangle is the screen from the start.
+    lock "$password"
+    eventually lock_holds || fail "a lock made on a monitor the panel's size did not hold: $(geometry)"
+    unlock "$password"
+    grab_is pointer GrabSuccess || fail "the pointer is still grabbed after the unlock"
 }
 case_huge_monitor() {
     start_normal_window 10 10 300 200
