@@ -12,7 +12,7 @@ void KeptWindow::keep(Window window, Window parent, const forms::PixelRect& rect
     parent_ = parent;
     rect_ = rect;
     background_.reset();
-    wantMapped_ = mapped_ = destroyed_ = false;
+    wantMapped_ = mapped_ = awaitingMap_ = destroyed_ = false;
     placeLost_ = parentLost_ = attributesLost_ = boundingLost_ = inputLost_ = false;
     raiseOnMap_ = false;
     keepInputShape_ = true;
@@ -68,6 +68,7 @@ bool KeptWindow::observe(const XEvent& event) {
     case MapNotify:
         if (event.xmap.serial < mapSerial_) break;
         mapped_ = true;
+        awaitingMap_ = false;
         if (!event.xmap.override_redirect) attributesLost_ = true;
         break;
     case UnmapNotify:
@@ -106,18 +107,31 @@ void KeptWindow::shaped(const XEvent& event) {
 
 bool KeptWindow::enforce() {
     if (window_ == None || destroyed_) return false;
-    bool sent = parentLost_ || attributesLost_ || placeLost_ || boundingLost_ || inputLost_ ||
-                wantMapped_ != mapped_;
-    if (!sent) return true;
+    // A map on its way shows in a MapNotify; one that the server has made
+    // without one was swallowed by a window manager, and is made again.
+    bool mapInFlight = awaitingMap_ && LastKnownRequestProcessed(display_) < mapSerial_;
+    bool map = wantMapped_ && !mapped_ && !mapInFlight;
+    bool unmap = !wantMapped_ && mapped_;
+    if (!(parentLost_ || attributesLost_ || placeLost_ || boundingLost_ || inputLost_ || map || unmap)) {
+        return wantMapped_ == mapped_;
+    }
     ++sends_;
     restore();
-    if (wantMapped_ && !mapped_) map();
-    if (!wantMapped_ && mapped_) {
+    if (map) {
+        mapSerial_ = NextRequest(display_);
+        if (raiseOnMap_) {
+            XMapRaised(display_, window_);
+        } else {
+            XMapWindow(display_, window_);
+        }
+        awaitingMap_ = true;
+    }
+    if (unmap) {
         mapSerial_ = NextRequest(display_);
         XUnmapWindow(display_, window_);
-        mapped_ = false;
+        mapped_ = awaitingMap_ = false;
     }
-    return wantMapped_ == mapped_ && !attributesLost_;
+    return wantMapped_ == mapped_;
 }
 
 void KeptWindow::restore() {
@@ -156,21 +170,6 @@ void KeptWindow::restore() {
     if (boundingLost_) XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
     if (inputLost_) XShapeCombineMask(display_, window_, ShapeInput, 0, 0, None, ShapeSet);
     boundingLost_ = inputLost_ = false;
-}
-
-// One round trip tells whether the map took effect; one a window manager
-// swallowed is made again at the next enforce.
-void KeptWindow::map() {
-    mapSerial_ = NextRequest(display_);
-    if (raiseOnMap_) {
-        XMapRaised(display_, window_);
-    } else {
-        XMapWindow(display_, window_);
-    }
-    XWindowAttributes now{};
-    if (!XGetWindowAttributes(display_, window_, &now)) return;
-    mapped_ = now.map_state != IsUnmapped;
-    if (!now.override_redirect) attributesLost_ = true;
 }
 
 }  // namespace kestavo::x11

@@ -12,8 +12,9 @@ namespace kestavo::x11 {
 // place and size, a border of 0, override-redirect, its background, its
 // shapes and whether it is mapped are wanted, and `enforce` puts back
 // whatever the server's events showed changed. A map is believed only
-// once the server says it took effect (a window manager may swallow it):
-// until then `enforce` reports that the window does not hold.
+// once its MapNotify comes (a window manager may swallow it): until then
+// `enforce` reports that the window does not hold, and a map the server
+// has made without one is made again.
 class KeptWindow {
 public:
     // `shapeEventBase` is -1 where the server has no SHAPE extension.
@@ -59,7 +60,6 @@ public:
 private:
     void configured(const XConfigureEvent& event);
     void shaped(const XEvent& event);
-    void map();
     void restore();
 
     Display* display_;
@@ -73,6 +73,7 @@ private:
     bool raiseOnMap_ = false;
     bool keepInputShape_ = true;
     bool mapped_ = false;
+    bool awaitingMap_ = false;
     bool destroyed_ = false;
     bool placeLost_ = false;
     bool parentLost_ = false;
