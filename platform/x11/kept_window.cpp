@@ -109,7 +109,7 @@ bool KeptWindow::enforce() {
     if (window_ == None || destroyed_) return false;
     // A map on its way shows in a MapNotify; one that the server has made
     // without one was swallowed by a window manager, and is made again.
-    bool mapInFlight = awaitingMap_ && LastKnownRequestProcessed(display_) < mapSerial_;
+    bool mapInFlight = awaitingMap_ && (LastKnownRequestProcessed(display_) < mapSerial_ || mapNotifyQueued());
     bool map = wantMapped_ && !mapped_ && !mapInFlight;
     bool unmap = !wantMapped_ && mapped_;
     if (!(parentLost_ || attributesLost_ || placeLost_ || boundingLost_ || inputLost_ || map || unmap)) {
@@ -132,6 +132,25 @@ bool KeptWindow::enforce() {
         mapped_ = awaitingMap_ = false;
     }
     return wantMapped_ == mapped_;
+}
+
+// The MapNotify may wait in Xlib's queue, read with a later reply: the
+// queue is searched without taking anything from it.
+bool KeptWindow::mapNotifyQueued() const {
+    struct Search {
+        Window window;
+        bool found;
+    } search{window_, false};
+    XEvent unused;
+    XCheckIfEvent(
+        display_, &unused,
+        [](Display*, XEvent* event, XPointer arg) -> Bool {
+            auto* s = reinterpret_cast<Search*>(arg);
+            if (event->type == MapNotify && event->xmap.window == s->window) s->found = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&search));
+    return search.found;
 }
 
 void KeptWindow::restore() {

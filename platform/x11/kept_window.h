@@ -61,6 +61,7 @@ private:
     void configured(const XConfigureEvent& event);
     void shaped(const XEvent& event);
     void restore();
+    bool mapNotifyQueued() const;
 
     Display* display_;
     int shapeEventBase_;
