@@ -278,26 +278,11 @@ monitors_covered() { # SPLITS...
 case_two_monitors_covered() { monitors_covered 400; }
 case_three_monitors_covered() { monitors_covered 300 600; }
 
-# Monitors come and go while locked: the grey field follows them.
+# Monitors come and go while locked: the grey field follows them, and the
+# desktop shows again after the unlock.
 case_monitors_change_locked() {
     start_normal_window 10 10 200 150
-    start_kestavo
-    expected_panel "$screen_w" "$screen_h"
-    xdotool mousemove 0 0
-    lock secret
-    eventually locked_screen || fail "locked on one monitor, the screen is not grey around the panel"
-    start_monitors 200
-    locked_rect="200 0 $((screen_w - 200)) $screen_h"
-    px=$((px + 200))
-    eventually lock_holds || fail "the lock did not follow the new primary monitor: $(geometry)"
-    eventually locked_screen || fail "with two monitors, not every one shows the grey field and the panel"
-    stop_monitors
-    locked_rect="0 0 $screen_w $screen_h"
-    px=$((px - 200))
-    eventually lock_holds || fail "the lock did not follow the monitors' end: $(geometry)"
-    eventually locked_screen || fail "back on one monitor, the screen is not grey around the panel"
-    ! xwininfo -name "kestavo screen cover" >/dev/null 2>&1 || fail "a cover stayed with one monitor"
-    unlock secret
+    monitors_come_and_go 200 "px + 200" "px - 200"
     eventually desktop_shows || fail "the desktop does not show after the unlock"
 }
 

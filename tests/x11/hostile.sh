@@ -282,23 +282,7 @@ case_randr_monitors() {
 # panel moves the least that brings it inside, shows there, and holds the
 # pointer there. Once the monitors go it keeps its place on the primary,
 # which begins at 0 again.
-case_primary_leaves_panel() {
-    start_kestavo
-    expected_panel "$screen_w" "$screen_h"
-    xdotool mousemove 0 0
-    lock "$password"
-    start_monitors 600
-    locked_rect="600 0 $((screen_w - 600)) $screen_h"
-    px=$((screen_w - 285))
-    eventually lock_holds || fail "the panel did not come inside the new primary monitor: $(geometry)"
-    eventually locked_screen || fail "the panel does not show inside the new primary monitor"
-    stop_monitors
-    locked_rect="0 0 $screen_w $screen_h"
-    px=$((px - 600))
-    eventually lock_holds || fail "the lock did not follow the monitors' end: $(geometry)"
-    eventually locked_screen || fail "the panel does not show at its place once the monitors went"
-    unlock "$password"
-}
+case_primary_leaves_panel() { monitors_come_and_go 600 "screen_w - 285" "px - 600"; }
 
 # Any client may set a primary monitor of any size: a tiny one still leaves
 # no part of the desktop to see, a huge one counts only as far as the root.

@@ -225,6 +225,30 @@ locked_screen() {
     [[ $(compare -metric AE "$work/field.png" "$work/grey.png" null: 2>&1) == 0 &&
         $(compare -metric AE "$work/panel.png" "$work/expected-panel.png" null: 2>&1) == 0 ]]
 }
+# Locked, monitors come (split at SPLIT, the right one primary) and go: the
+# lock follows them, with every monitor grey and the panel where the
+# arithmetic PX says while they are there (in the terms of px before), and
+# where PX_AFTER says once they are gone; no cover stays.
+monitors_come_and_go() { # SPLIT PX PX_AFTER
+    start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
+    lock "Gegen den Rivalen"
+    eventually locked_screen || fail "locked on one monitor, the screen is not grey around the panel"
+    start_monitors "$1"
+    locked_rect="$1 0 $((screen_w - $1)) $screen_h"
+    px=$(($2))
+    eventually lock_holds || fail "the lock did not follow the new primary monitor: $(geometry)"
+    eventually locked_screen || fail "with two monitors, not every one shows the grey field and the panel"
+    stop_monitors
+    locked_rect="0 0 $screen_w $screen_h"
+    px=$(($3))
+    eventually lock_holds || fail "the lock did not follow the monitors' end: $(geometry)"
+    eventually locked_screen || fail "back on one monitor, the screen is not grey around the panel"
+    ! xwininfo -name "kestavo screen cover" >/dev/null 2>&1 || fail "a cover stayed with one monitor"
+    unlock "Gegen den Rivalen"
+}
+
 # The other program's window shows; no cover of ours is left.
 desktop_shows() {
     local at

@@ -287,6 +287,24 @@ int holdKeyboard(Display* display, int ms) {
     return status == GrabSuccess ? 0 : 1;
 }
 
+// Says "ready" and keeps the monitors until SIGTERM. The server drops
+// monitors with the connection that made them, but tells nobody: they are
+// deleted first, which clients hear of.
+int keepMonitors(Display* display, const std::vector<Atom>& names) {
+    XSync(display, False);
+    std::puts("ready");
+    std::fflush(stdout);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+    int signal = 0;
+    sigwait(&term, &signal);
+    for (Atom name : names) XRRDeleteMonitor(display, DefaultRootWindow(display), name);
+    XSync(display, False);
+    return 0;
+}
+
 // Xvfb has one output, but takes RandR monitors with a primary flag: side
 // by side, split at each x given, the rightmost one primary.
 int monitors(Display* display, const std::vector<int>& splits) {
@@ -309,20 +327,7 @@ int monitors(Display* display, const std::vector<int>& splits) {
         monitor.mheight = height / 4;
         XRRSetMonitor(display, root, &monitor);
     }
-    XSync(display, False);
-    std::puts("ready");
-    std::fflush(stdout);
-    // The server drops the monitors with the connection that made them, but
-    // tells nobody: on SIGTERM they are deleted, which clients hear of.
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    sigprocmask(SIG_BLOCK, &term, nullptr);
-    int signal = 0;
-    sigwait(&term, &signal);
-    for (Atom name : names) XRRDeleteMonitor(display, root, name);
-    XSync(display, False);
-    return 0;
+    return keepMonitors(display, names);
 }
 
 // One primary monitor of any size anywhere, as any client may set it.
@@ -338,18 +343,7 @@ int monitor(Display* display, int width, int height, int x, int y) {
     info.mwidth = 1;
     info.mheight = 1;
     XRRSetMonitor(display, root, &info);
-    XSync(display, False);
-    std::puts("ready");
-    std::fflush(stdout);
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    sigprocmask(SIG_BLOCK, &term, nullptr);
-    int signal = 0;
-    sigwait(&term, &signal);
-    XRRDeleteMonitor(display, root, info.name);
-    XSync(display, False);
-    return 0;
+    return keepMonitors(display, {info.name});
 }
 
 // Red or yellow text, told by a few pixels of exactly that colour.

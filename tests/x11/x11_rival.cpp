@@ -175,7 +175,8 @@ int fakeWindowManager(Display* display, Window target) {
     }
 }
 
-int focusDevice(Display* display, const std::string& name, Window target) {
+// The id of the master device called `name`, or -1.
+int masterNamed(Display* display, const std::string& name) {
     int count = 0;
     XIDeviceInfo* infos = XIQueryDevice(display, XIAllMasterDevices, &count);
     int id = -1;
@@ -183,6 +184,11 @@ int focusDevice(Display* display, const std::string& name, Window target) {
         if (name == infos[i].name) id = infos[i].deviceid;
     }
     XIFreeDeviceInfo(infos);
+    return id;
+}
+
+int focusDevice(Display* display, const std::string& name, Window target) {
+    int id = masterNamed(display, name);
     if (id < 0) {
         std::fprintf(stderr, "x11_rival: no master device '%s'\n", name.c_str());
         return 1;
@@ -197,13 +203,7 @@ int focusDevice(Display* display, const std::string& name, Window target) {
 // as a real keyboard attached to that master would. Plain ASCII; "\n" is
 // Return.
 int typeThrough(Display* display, const std::string& pointerName, const std::string& text) {
-    int count = 0;
-    XIDeviceInfo* infos = XIQueryDevice(display, XIAllMasterDevices, &count);
-    int id = -1;
-    for (int i = 0; i < count; ++i) {
-        if (pointerName == infos[i].name) id = infos[i].deviceid;
-    }
-    XIFreeDeviceInfo(infos);
+    int id = masterNamed(display, pointerName);
     if (id < 0 || XISetClientPointer(display, None, id) != Success) {
         std::fprintf(stderr, "x11_rival: no master pointer '%s'\n", pointerName.c_str());
         return 1;
