@@ -10,6 +10,7 @@ packages=(
   fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
   xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox imagemagick
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev sway wtype grim
+  mmdebstrap bubblewrap  # the Debian 13 root of today's compositors, and running them from it
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64
   dpkg-dev lintian desktop-file-utils man-db unzip
 )
