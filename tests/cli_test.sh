@@ -76,6 +76,14 @@ code=0
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$kestavo" --backend wayland 2>&1) || code=$?
 check "no compositor exits 1" "$code" 1
 check "and says so" "$(head -c 49 <<<"$out")" "kestavo: cannot connect to the Wayland compositor"
+check "naming the socket it tried" "$(grep -c "at $work/wayland-0: No such file or directory" <<<"$out")" 1
+
+# libwayland's own complaint about a missing XDG_RUNTIME_DIR comes behind the prefix.
+code=0
+out=$(env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-7 "$kestavo" --backend wayland 2>&1) || code=$?
+check "without XDG_RUNTIME_DIR it exits 1" "$code" 1
+check "naming what it tried" "$(grep -c 'at $XDG_RUNTIME_DIR/wayland-7 ($XDG_RUNTIME_DIR is not set)' <<<"$out")" 1
+check "every line it prints is its own" "$(grep -vc '^kestavo: ' <<<"$out")" 0
 
 code=0
 out=$(env -u DISPLAY WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" "$kestavo" 2>&1) || code=$?

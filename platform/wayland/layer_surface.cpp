@@ -32,7 +32,7 @@ LayerSurface::LayerSurface(Connection& connection, const char* nameSpace, std::u
     : connection_(connection),
       surface_(wl_compositor_create_surface(connection.compositor())),
       layer_(zwlr_layer_shell_v1_get_layer_surface(connection.layerShell(), surface_,
-                                                   output != nullptr ? output->output : nullptr, layer, nameSpace)),
+                                                   output != nullptr ? output->output() : nullptr, layer, nameSpace)),
       buffers_(connection.shm()),
       layerNumber_(layer) {
     zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
