@@ -9,36 +9,44 @@ HeldPointer::HeldPointer(Connection& connection, Seat& seat) : connection_(conne
 HeldPointer::~HeldPointer() { release(); }
 
 void HeldPointer::hold(wl_surface* surface, SurfacePoint origin, const ClipRect& rect) {
+    origin_ = origin;
+    rect_ = rect;
     if (parent_ != surface) {
         release();
         parent_ = surface;
         // It starts where the real pointer is, if over the surface.
-        if (seat_.pointerSurface() == surface) {
-            x_ = origin.x + seat_.pointerX();
-            y_ = origin.y + seat_.pointerY();
-        } else {
-            x_ = (rect.left + rect.right) / 2.0;
-            y_ = (rect.top + rect.bottom) / 2.0;
-        }
-        wl_cursor_image* image = seat_.cursorImage();
-        if (image != nullptr && connection_.subcompositor() != nullptr) {
-            cursor_ = wl_compositor_create_surface(connection_.compositor());
-            // Input goes through it to the surface beneath.
-            wl_region* none = wl_compositor_create_region(connection_.compositor());
-            wl_surface_set_input_region(cursor_, none);
-            wl_region_destroy(none);
-            subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), cursor_, parent_);
-            wl_subsurface_set_desync(subsurface_);
-            wl_surface_attach(cursor_, wl_cursor_image_get_buffer(image), 0, 0);
-            wl_surface_damage(cursor_, 0, 0, static_cast<std::int32_t>(image->width),
-                              static_cast<std::int32_t>(image->height));
-            wl_surface_commit(cursor_);
-        }
+        x_ = (rect.left + rect.right) / 2.0;
+        y_ = (rect.top + rect.bottom) / 2.0;
         seat_.hideCursor(true);
+        if (seat_.pointerSurface() == surface) entered(seat_.pointerX(), seat_.pointerY());
     }
-    origin_ = origin;
-    rect_ = rect;
     keepInside();
+    placeCursor();
+}
+
+bool HeldPointer::entered(double x, double y) {
+    if (parent_ == nullptr || shown_) return false;
+    x_ = origin_.x + x;
+    y_ = origin_.y + y;
+    show();
+    return true;
+}
+
+void HeldPointer::show() {
+    shown_ = true;
+    keepInside();
+    wl_cursor_image* image = seat_.cursorImage();
+    if (image == nullptr || connection_.subcompositor() == nullptr) return;
+    cursor_ = wl_compositor_create_surface(connection_.compositor());
+    // Input goes through it to the surface beneath.
+    wl_region* none = wl_compositor_create_region(connection_.compositor());
+    wl_surface_set_input_region(cursor_, none);
+    wl_region_destroy(none);
+    subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), cursor_, parent_);
+    wl_subsurface_set_desync(subsurface_);
+    wl_surface_attach(cursor_, wl_cursor_image_get_buffer(image), 0, 0);
+    wl_surface_damage(cursor_, 0, 0, static_cast<std::int32_t>(image->width), static_cast<std::int32_t>(image->height));
+    wl_surface_commit(cursor_);
     placeCursor();
 }
 
@@ -48,6 +56,7 @@ void HeldPointer::release() {
     if (cursor_ != nullptr) wl_surface_destroy(cursor_);
     subsurface_ = nullptr;
     cursor_ = nullptr;
+    shown_ = false;
     wl_surface_commit(parent_);
     parent_ = nullptr;
     seat_.hideCursor(false);
@@ -57,6 +66,7 @@ void HeldPointer::move(double dx, double dy) {
     if (parent_ == nullptr) return;
     x_ += dx;
     y_ += dy;
+    if (!shown_) show();
     keepInside();
     placeCursor();
 }

@@ -96,19 +96,12 @@ void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
     panel_->markDirty(windowRect);
 }
 
-// Outside its controls and the tip a form shows only its BackColor.
+// Outside its controls and the tip a form shows only its BackColor. Each
+// box is the one the form is painted in, to the pixel.
 forms::PixelRect WaylandHost::contentRect() const {
-    forms::PixelRect content{};
-    if (app_.tooltip().visible()) {
-        forms::PixelRect whole = app_.form()->screenPixelRect();
-        content = app_.tooltip().box(app_.measurer(), {0, 0, whole.width, whole.height});
-    }
+    forms::PixelRect content = app_.tooltipBox();
     for (const forms::Control* c : app_.form()->controls()) {
-        if (!c->Visible()) continue;
-        int left = twipsToPixels(c->Left());
-        int top = twipsToPixels(c->Top());
-        content = forms::united(content, {left, top, edgeToPixels(c->Left(), c->Width()) - left,
-                                          edgeToPixels(c->Top(), c->Height()) - top});
+        if (c->Visible()) content = forms::united(content, c->windowPixelBox());
     }
     return content;
 }
@@ -147,8 +140,12 @@ void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int
     // The about box, the panel's subsurface, counts as the panel.
     bool box = modal_ != nullptr && surface == modal_->surface();
     if ((panel_ != nullptr && surface == panel_->surface()) || box) desktop_.pointerOver(true);
-    // A held pointer moves by relative motion alone.
-    if (desktop_.held().active() || !pointerOnPanel(surface, x, y)) return;
+    // A held pointer moves by relative motion alone, once it is placed.
+    if (desktop_.held().active()) {
+        bool placed = panel_ != nullptr && surface == panel_->surface() && desktop_.held().entered(x, y);
+        if (!placed) return;
+    }
+    if (!pointerOnPanel(surface, x, y)) return;
     app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
 }
 
