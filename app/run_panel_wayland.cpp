@@ -39,9 +39,9 @@ int runPanelOnWayland() {
     std::optional<wayland::Connection> opened;
     openCompositor(opened);
     wayland::Connection& connection = *opened;
-    if (connection.inhibitManager() == nullptr) {
-        std::fputs("kestavo: warning: the compositor offers no input inhibitor: while locked, other programs "
-                   "may still get input\n", stderr);
+    if (connection.sessionLocks() == nullptr && connection.inhibitManager() == nullptr) {
+        std::fputs("kestavo: warning: the compositor offers neither a session lock nor an input inhibitor: while "
+                   "locked, other programs and the compositor's shortcuts may still get input\n", stderr);
     }
     if (connection.pointerConstraints() == nullptr) {
         std::fputs("kestavo: warning: the compositor offers no pointer constraints: the pointer is not held in "
@@ -62,7 +62,9 @@ int runPanelOnWayland() {
     loop.attach(host, desktop);
     Form1 form(app, desktop, makePasswordSeal());
     app.start(form);
-    return loop.run();
+    int status = loop.run();
+    desktop.settle();
+    return status;
 }
 
 }  // namespace kestavo

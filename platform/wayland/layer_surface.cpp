@@ -56,7 +56,7 @@ void LayerSurface::place(const forms::PixelRect& rect) {
 void LayerSurface::cover(const forms::PixelRect& content, forms::Color background) {
     content_ = content;
     background_ = background;
-    if (backdrop_ != nullptr) backdrop_->setContent(content);
+    if (backdrop_ != nullptr) backdrop_->setContent(content, {});
     if (covering_) return;
     covering_ = true;
     stateChanged_ = true;
@@ -138,7 +138,7 @@ void LayerSurface::configure(std::uint32_t serial, std::uint32_t width, std::uin
     if (covering_ && backdropPossible) {
         if (backdrop_ == nullptr) backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
         backdrop_->resize(w, h);
-        backdrop_->setContent(content_);
+        backdrop_->setContent(content_, {});
         return;
     }
     // A configure for the size the surface had before it was moved off

@@ -40,8 +40,8 @@ const wl_keyboard_listener kKeyboardListener = {
     [](void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
         seatOf(data).keymap(format, fd, size);
     },
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-    [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { seatOf(data).keyboardLeave(); },
+    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) { seatOf(data).keyboardEnter(surface); },
+    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) { seatOf(data).keyboardLeave(surface); },
     [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
         seatOf(data).key(key, state);
     },
@@ -132,6 +132,7 @@ void Seat::releaseKeyboard() {
         wl_keyboard_destroy(keyboard_);
     }
     keyboard_ = nullptr;
+    keyboardSurface_ = nullptr;
     repeat_.cancel();
 }
 
@@ -230,7 +231,16 @@ void Seat::keymap(std::uint32_t format, int fd, std::uint32_t size) {
     repeat_.cancel();
 }
 
-void Seat::keyboardLeave() { repeat_.cancel(); }
+void Seat::keyboardEnter(wl_surface* surface) {
+    keyboardSurface_ = surface;
+    if (onKeyboardFocus) onKeyboardFocus(surface, true);
+}
+
+void Seat::keyboardLeave(wl_surface* surface) {
+    repeat_.cancel();
+    if (surface == keyboardSurface_) keyboardSurface_ = nullptr;
+    if (onKeyboardFocus) onKeyboardFocus(surface, false);
+}
 
 void Seat::key(std::uint32_t key, std::uint32_t state) {
     if (state_ == nullptr) return;
