@@ -111,6 +111,11 @@ void WaylandHost::maintain() {
     }
     if (panel_ == nullptr && wanted_ && !waitingForOutput_ && connection_.firstOutput() != nullptr) createPanel();
     desktop_.followFormSurface();
+    if (!notice_.empty() && shown() && !app_.modal()) {
+        std::string prompt = std::move(notice_);
+        notice_.clear();
+        app_.messageBox(prompt, forms::vbInformation, "");
+    }
 }
 
 void WaylandHost::flushPaint() {

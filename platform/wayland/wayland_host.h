@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/forms/application.h"
 #include "platform/wayland/connection.h"
@@ -49,6 +50,8 @@ public:
     void flushPaint();
     // The form is on screen as the compositor last said.
     bool shown() const;
+    // A message box to show, as the form's own, once the form is on screen.
+    void tellOnceShown(std::string prompt) { notice_ = std::move(prompt); }
     // Where the form's window stands on the first output, in its pixels.
     forms::PixelRect windowRect() const;
 
@@ -77,6 +80,7 @@ private:
     bool settled_ = false;
     bool wanted_ = false;  // shown, and to be shown again if closed
     bool waitingForOutput_ = false;
+    std::string notice_;
 };
 
 }  // namespace kestavo::wayland

@@ -1,0 +1,60 @@
+#include "platform/wayland/standalone_message_box.h"
+
+#include "platform/cairo/pango_text_measurer.h"
+#include "platform/dialogs/message_box_view.h"
+#include "platform/keysyms/keysym_keys.h"
+#include "platform/posix/steady_clock.h"
+#include "platform/wayland/layer_shell_protocol.h"
+#include "platform/wayland/layer_surface.h"
+#include "platform/wayland/seat.h"
+
+namespace kestavo::wayland {
+namespace {
+
+// The box's surface takes the seat's input in the box's own pixels.
+class BoxInput final : public InputSink {
+public:
+    BoxInput(dialogs::MessageBoxView& view, LayerSurface& surface) : view_(view), surface_(surface) {}
+
+    void pointerMoved(wl_surface*, double, double, std::int16_t, std::int16_t) override {}
+    void pointerLeft(wl_surface*) override {}
+    void pointerRelative(double, double, std::int16_t, std::int16_t) override {}
+    void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
+                       std::int16_t) override {
+        if (surface != surface_.surface() || button != forms::vbLeftButton) return;
+        int px = static_cast<int>(x);
+        int py = static_cast<int>(y);
+        surface_.markDirty(pressed ? view_.press(px, py) : view_.release(px, py));
+    }
+    void keyTyped(std::uint32_t keysym, const std::string&, std::int16_t) override {
+        view_.key(keysyms::virtualKey(keysym));
+    }
+
+private:
+    dialogs::MessageBoxView& view_;
+    LayerSurface& surface_;
+};
+
+}  // namespace
+
+void showStandaloneMessageBox(Connection& connection, const std::string& prompt) {
+    const Output* output = connection.firstOutput();
+    if (output == nullptr) return;
+    cairo_backend::PangoTextMeasurer measurer;
+    dialogs::MessageBoxView view(measurer, {prompt, forms::vbInformation, "Kestavo"});
+    LayerSurface surface(connection, "kestavo", ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, output);
+    surface.place({(output->width() - view.width()) / 2, (output->height() - view.height()) / 2, view.width(),
+                   view.height()});
+    surface.setKeyboard(KeyboardFocus::OnDemand);
+    surface.commitState();
+    posix::SteadyClock clock;
+    Seat seat(connection, clock);
+    BoxInput input(view, surface);
+    seat.setSink(input);
+    while (!view.dismissed() && !surface.closed()) {
+        surface.flushPaint([&](forms::Painter& painter, const forms::PixelRect& rect) { view.paint(painter, rect); });
+        if (wl_display_dispatch(connection.display()) < 0) connection.fail();
+    }
+}
+
+}  // namespace kestavo::wayland

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "platform/wayland/connection.h"
+
+namespace kestavo::wayland {
+
+// A message box for a program that shows no window of its own: an overlay
+// layer surface centred on the first output, titled "Kestavo", that waits
+// until OK is clicked or Enter, Esc or Space typed on it. Returns at once
+// if the compositor has no output to show it on.
+void showStandaloneMessageBox(Connection& connection, const std::string& prompt);
+
+}  // namespace kestavo::wayland
