@@ -1,12 +1,14 @@
 // Prints what one key costs in the password box as the text grows: the
 // edit in the runtime and the repaint of what it made dirty, with pango and
 // cairo as a Linux backend paints it. Each figure is a typed character and
-// a BackSpace, so the text keeps its length.
+// a BackSpace, so the text keeps its length. Allocations are the program's
+// own (operator new); pango's and cairo's are not counted.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/null_desktop.h"
 #include "panel/form1.h"
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
@@ -16,15 +18,8 @@
 namespace {
 
 using kestavo::bench::allocations;
+using kestavo::bench::NullDesktop;
 using Clock = std::chrono::steady_clock;
-
-class NullDesktop : public kestavo::DesktopServices {
-public:
-    void ClipCursor(const kestavo::ClipRect*) override {}
-    void SetWindowPos(std::intptr_t, std::intptr_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                      std::uint32_t) override {}
-    void SystemParametersInfoA(std::uint32_t, std::uint32_t, void*, std::uint32_t) override {}
-};
 
 struct Figures {
     double typeUs;
@@ -76,7 +71,7 @@ Figures measureAt(std::size_t length) {
 
 int main() {
     std::printf("%10s  %18s  %22s  %20s\n", "characters", "type + repaint us", "BackSpace + repaint us",
-                "heap allocations/key");
+                "operator new/key");
     for (std::size_t length : {5u, 5'000u, 50'000u}) {
         Figures f = measureAt(length);
         std::printf("%10zu  %18.1f  %22.1f  %20.1f\n", length, f.typeUs, f.backSpaceUs, f.allocationsPerKey);
