@@ -1,53 +1,65 @@
 #!/usr/bin/env bash
 # End-to-end checks of the real kestavo binary under a private headless
-# sway, driven only by real input (wtype's virtual keyboard, a virtual
-# pointer of ours) and checked from outside (grim, a plain window of ours
-# that reports the input it gets, sway's own shortcuts).
-# Usage: e2e.sh KESTAVO PROBE CASE. Every process started here is ended
-# on exit, whatever happens.
+# compositor, driven only by real input (wtype's virtual keyboard, a
+# virtual pointer of ours) and checked from outside (grim, a plain window
+# of ours that reports the input it gets, the compositor's own shortcuts).
+# Usage: e2e.sh KESTAVO PROBE COMPOSITOR CASE, where COMPOSITOR is sway17
+# (the host's sway 1.7), sway110 or labwc08 (sway 1.10 and labwc 0.8 from
+# the Debian 13 root that scripts/debian13_root.sh makes). A test whose
+# tools are missing is skipped (status 77). Every process started here is
+# ended on exit, whatever happens.
 set -euo pipefail
 
 kestavo_bin=$1
 probe=$2
-case_name=$3
+compositor=$3
+case_name=$4
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/kestavo-wl-e2e.XXXXXX)
 chmod 755 "$work"
 pids=()
-sway_pid=""
+compositor_pid=""
 kestavo_pid=""
-screen_w=1280
-screen_h=1024
-# The panel centred on the output: 497.5 and 435.5 pixels, halves to even.
-px=498
-py=436
+ptr_in=""
 
 cleanup() {
     local pid
-    exec {ptr_in}>&- 2>/dev/null || true
+    if [[ -n $ptr_in ]]; then exec {ptr_in}>&-; fi
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    if [[ -n $sway_pid ]]; then
-        kill -TERM "$sway_pid" 2>/dev/null || true
-        wait "$sway_pid" 2>/dev/null || true
+    if [[ -n $compositor_pid ]]; then
+        kill -TERM "$compositor_pid" 2>/dev/null || true
+        wait "$compositor_pid" 2>/dev/null || true
     fi
     if [[ -z ${KEEP_E2E:-} ]]; then rm -rf "$work"; else echo "kept $work" >&2; fi
 }
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL [$case_name]: $*" >&2
+    echo "FAIL [$compositor.$case_name]: $*" >&2
     if [[ -n ${WAYLAND_DISPLAY:-} ]]; then grim "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2; fi
     [[ -f $work/kestavo.err ]] && sed 's/^/kestavo stderr: /' "$work/kestavo.err" >&2
     KEEP_E2E=1
     exit 1
 }
 
+# CTest counts status 77 as a skipped test.
+skip() {
+    echo "SKIP [$compositor.$case_name]: $*" >&2
+    exit 77
+}
+need() {
+    local tool
+    for tool; do command -v "$tool" >/dev/null || skip "missing $tool"; done
+}
+
 not() { ! "$@"; }
 
-# Waits up to 10 s for a command to succeed.
+# Waits up to 20 s for a command to succeed: long enough for a machine
+# that is very busy, and only a failing check waits that long.
 eventually() {
-    local deadline=$((${EPOCHREALTIME/./} + 10000000))
+    local deadline=$((${EPOCHREALTIME/./} + 20000000))
     while ((${EPOCHREALTIME/./} < deadline)); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.01
@@ -55,33 +67,62 @@ eventually() {
     return 1
 }
 
-# sway will not run as root: as root, it runs as an unprivileged user of
-# its own, made once, with a runtime directory of mode 0700 that it owns.
-# Root clients may still connect to its socket.
-sway_user() {
-    if [[ $(id -u) -ne 0 ]]; then
-        id -un
-        return
-    fi
-    local user=kestavo-sway
-    (
-        flock 9
-        id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
-    ) 9>/tmp/kestavo-sway-user.lock
-    echo "$user"
-}
+# sway will not run as root. As root, the compositor runs as a uid that no
+# account has: sway and labwc look up no user, so no account is needed and
+# none is added to the system. It owns the runtime folder; root's clients
+# connect to its socket all the same.
+compositor_uid=64990
+as_compositor=()
+if [[ $(id -u) -eq 0 ]]; then
+    need setpriv
+    as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups)
+fi
 
-start_compositor() {
-    local user
-    user=$(sway_user)
-    runtime=$work/runtime
-    mkdir -m 0700 "$runtime"
-    chown "$user" "$runtime"
-    # Where the compositor's shortcut leaves its mark.
-    marks=$work/marks
-    mkdir "$marks"
-    chown "$user" "$marks"
-    cat >"$work/sway.config" <<CONFIG
+# What each compositor needs, and what starts it: a command from the
+# Debian 13 root runs under bubblewrap, the root read-only, with fresh
+# /dev, /proc and /tmp, and this test's folder at its own path, so that
+# the runtime folder and the shortcut's marks are the same inside.
+# --unshare-pid and --die-with-parent end everything in it with bwrap.
+from_root=()
+case $compositor in
+    sway17)
+        need sway swaymsg
+        ;;
+    sway110 | labwc08)
+        need bwrap
+        debian13_root=$(bash "$here/../../scripts/debian13_root.sh" --find 2>&1) || skip "$debian13_root"
+        from_root=(bwrap --die-with-parent --unshare-pid --ro-bind "$debian13_root" / --dev /dev --proc /proc
+            --perms 1777 --tmpfs /dev/shm --perms 1777 --tmpfs /tmp --bind "$work" "$work")
+        # The host's swaymsg speaks to sway 1.10 as well.
+        if [[ $compositor == sway110 ]]; then need swaymsg; fi
+        ;;
+    *)
+        echo "unknown compositor $compositor" >&2
+        exit 2
+        ;;
+esac
+need wtype grim convert compare
+if [[ $compositor == labwc* ]]; then
+    # labwc's headless output has a fixed size.
+    screen_w=1280
+    screen_h=720
+else
+    screen_w=1280
+    screen_h=1024
+fi
+# Where a thing of SIZE pixels lies centred on EXTENT: halves to even.
+centred() {
+    local twice=$(($2 - $1))
+    echo $((twice / 2 + (twice % 2 != 0 && (twice / 2) % 2 != 0)))
+}
+# The panel, 285 x 153, centred on the output.
+px=$(centred 285 "$screen_w")
+py=$(centred 153 "$screen_h")
+
+write_config() {
+    case $compositor in
+        sway*)
+            cat >"$work/sway.config" <<CONFIG
 output HEADLESS-1 resolution ${screen_w}x${screen_h} position 0 0
 default_border none
 focus_follows_mouse no
@@ -89,22 +130,55 @@ xwayland disable
 # A shortcut of the compositor's own, which a lock withholds too.
 bindsym Ctrl+Alt+t exec touch $marks/shortcut
 CONFIG
-    chmod 644 "$work/sway.config"
-    local as_user=()
-    if [[ $(id -u) -eq 0 ]]; then as_user=(setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups); fi
-    "${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
-        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
-    sway_pid=$!
-    eventually compgen -G "$runtime/wayland-*.lock" || fail "sway did not start"
+            compositor_command=(sway -c "$work/sway.config")
+            ;;
+        labwc*)
+            mkdir "$work/labwc"
+            # The plain window fills the output with no frame, as under sway.
+            # Ctrl+Alt+o adds an output, locked too: labwc has no command for it.
+            cat >"$work/labwc/rc.xml" <<CONFIG
+<?xml version="1.0"?>
+<labwc_config>
+  <core><decoration>client</decoration></core>
+  <keyboard>
+    <keybind key="C-A-t"><action name="Execute" command="touch $marks/shortcut"/></keybind>
+    <keybind key="C-A-o" allowWhenLocked="yes"><action name="VirtualOutputAdd" output_name="HEADLESS-2"/></keybind>
+  </keyboard>
+  <windowRules>
+    <windowRule identifier="kestavo-probe"><action name="Maximize"/></windowRule>
+  </windowRules>
+</labwc_config>
+CONFIG
+            compositor_command=(labwc -C "$work/labwc")
+            ;;
+    esac
+    chmod -R a+rX "$work"
+}
+
+start_compositor() {
+    runtime=$work/runtime
+    mkdir -m 0700 "$runtime"
+    # Where the compositor's shortcut leaves its mark.
+    marks=$work/marks
+    mkdir "$marks"
+    if ((${#as_compositor[@]})); then chown "$compositor_uid:$compositor_uid" "$runtime" "$marks"; fi
+    write_config
+    "${from_root[@]}" "${as_compositor[@]}" env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" \
+        WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${compositor_command[@]}" \
+        >"$work/compositor.log" 2>&1 &
+    compositor_pid=$!
+    eventually compgen -G "$runtime/wayland-*.lock" || fail "the compositor did not start"
     local socket
     socket=$(compgen -G "$runtime/wayland-*.lock" | head -n1)
     export XDG_RUNTIME_DIR=$runtime
     export WAYLAND_DISPLAY=$(basename "${socket%.lock}")
     eventually test -S "$runtime/$WAYLAND_DISPLAY" || fail "no Wayland socket"
-    export SWAYSOCK
-    eventually compgen -G "$runtime/sway-ipc.*.sock" || fail "no sway IPC socket"
-    SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1)
-    eventually output_active || fail "no output"
+    if [[ $compositor == sway* ]]; then
+        export SWAYSOCK
+        eventually compgen -G "$runtime/sway-ipc.*.sock" || fail "no sway IPC socket"
+        SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1)
+    fi
+    eventually output_shows || fail "no output"
     # A keyboard that stays plugged in: each wtype run adds one of its own,
     # and a seat whose only keyboard comes and goes loses its first keys.
     wtype -s 3600000 &
@@ -115,29 +189,29 @@ CONFIG
     pids+=("$POINTER_PID")
     exec {ptr_in}>&"${POINTER[1]}"
     local reply
-    read -r -t 10 reply <&"${POINTER[0]}" && [[ $reply == ready ]] || fail "no virtual pointer"
+    read -r -t 20 reply <&"${POINTER[0]}" && [[ $reply == ready ]] || fail "no virtual pointer"
     eventually seat_has 1 || fail "no pointer on the seat"
 }
 
-output_active() { swaymsg -t get_outputs | grep -q '"active": true'; }
-# The seat's capabilities as sway reports them: 1 pointer, 2 keyboard.
-seat_has() {
-    local caps
-    caps=$(swaymsg -t get_seats | sed -n 's/.*"capabilities": \([0-9]*\).*/\1/p' | head -n1)
-    (((${caps:-0} & $1) != 0))
-}
+output_shows() { grim -g "0,0 1x1" -t ppm - >/dev/null; }
+# The seat's capabilities: 1 pointer, 2 keyboard.
+seat_has() { (($("$probe" seat) & $1)); }
 
 pointer() {
     local reply
     echo "$*" >&"$ptr_in"
-    read -r -t 10 reply <&"${POINTER[0]}" && [[ $reply == ok ]] || fail "the virtual pointer did not take '$*'"
+    read -r -t 20 reply <&"${POINTER[0]}" && [[ $reply == ok ]] || fail "the virtual pointer did not take '$*'"
 }
 
+# The plain window, shown where the cases click it.
 start_window() {
     "$probe" window >"$work/window" &
     pids+=($!)
     eventually grep -q mapped "$work/window" || fail "no plain window"
+    eventually window_shows || fail "the plain window does not fill the output"
 }
+window_colour=2050A0
+window_shows() { [[ $(pixel 20 20) == "$window_colour" && $(pixel 10 $((screen_h - 10))) == "$window_colour" ]]; }
 
 start_kestavo() {
     "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
@@ -442,9 +516,9 @@ case_close_during_box() {
 case_lost_compositor() {
     start_kestavo
     lock secret
-    kill -9 "$sway_pid"
-    wait "$sway_pid" 2>/dev/null || true
-    sway_pid=""
+    kill -9 "$compositor_pid"
+    wait "$compositor_pid" 2>/dev/null || true
+    compositor_pid=""
     eventually ended || fail "losing the compositor did not end the program"
     [[ $(exit_status) != 0 ]] || fail "losing the compositor ended with status 0"
     grep -q "lost the connection to the Wayland compositor" "$work/kestavo.err" || fail "no message on stderr"
