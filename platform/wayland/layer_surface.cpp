@@ -73,6 +73,7 @@ void LayerSurface::markDirty(const forms::PixelRect& windowRect) {
 void LayerSurface::setKeyboard(KeyboardFocus focus) {
     if (focus == keyboard_) return;
     keyboard_ = focus;
+    keyboardChanged_ = true;
     stateChanged_ = true;
 }
 
@@ -83,6 +84,18 @@ void LayerSurface::setLayer(std::uint32_t layer) {
     layerNumber_ = layer;
     zwlr_layer_surface_v1_set_layer(layer_, layer);
     stateChanged_ = true;
+}
+
+std::uint32_t LayerSurface::interactivity() const {
+    switch (keyboard_) {
+    case KeyboardFocus::Exclusive: return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::OnDemand:
+        // Before on-demand focus existed, exclusive was the only way to keys.
+        return connection_.layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                                    : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::None: break;
+    }
+    return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
 }
 
 void LayerSurface::commitState() {
@@ -100,15 +113,12 @@ void LayerSurface::commitState() {
                                        static_cast<std::uint32_t>(std::max(1, rect_.height)));
         requested_ = {rect_.x, rect_.y};
     }
-    std::uint32_t interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
-    if (keyboard_ == KeyboardFocus::Exclusive) {
-        interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    } else if (keyboard_ == KeyboardFocus::OnDemand) {
-        // Before on-demand focus existed, exclusive was the only way to keys.
-        interactivity = connection_.layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
-                                                             : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    // Sent only when it changes: labwc and sway 1.10 take the keyboard
+    // from an on-demand surface whenever it is sent again.
+    if (keyboardChanged_) {
+        keyboardChanged_ = false;
+        zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, interactivity());
     }
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, interactivity);
     wl_surface_commit(surface_);
     // The compositor places the surface at this commit; the sync's answer
     // follows every event sent before it.

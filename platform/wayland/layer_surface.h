@@ -58,6 +58,8 @@ public:
     void confirmed(wl_callback* callback);
 
 private:
+    std::uint32_t interactivity() const;
+
     Connection& connection_;
     wl_surface* surface_;
     zwlr_layer_surface_v1* layer_;
@@ -69,6 +71,7 @@ private:
     forms::Color background_ = 0;
     forms::PixelRect rect_{};
     KeyboardFocus keyboard_ = KeyboardFocus::None;
+    bool keyboardChanged_ = true;
     bool stateChanged_ = true;
     bool configured_ = false;
     bool closed_ = false;
