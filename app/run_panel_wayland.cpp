@@ -25,11 +25,13 @@ namespace {
 
 constexpr const char* kAlreadyRunning = "Kestavo is already running on this display.";
 constexpr const char* kRefused =
-    "Kestavo could not lock the session: the compositor refused the lock, as it does while another screen "
-    "locker holds it.\rThe panel is unlocked; lock it again once the other locker has let go.";
+    "Kestavo could not lock the session: the compositor\r"
+    "refused, as it does while another screen locker holds it.\r"
+    "The panel is unlocked. Lock it again later.";
 constexpr const char* kTakenOver =
-    "The Kestavo before this one ended while the session was locked, and the session stayed locked.\rLock with a "
-    "password and unlock with it to return to the desktop.";
+    "The Kestavo before this one ended while the session\r"
+    "was locked, and the session stayed locked.\r"
+    "Lock with a password and unlock with it to go back.";
 
 void openCompositor(std::optional<wayland::Connection>& connection) {
     try {
