@@ -11,6 +11,7 @@
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/steady_clock.h"
+#include "platform/posix/syslog_attempt_log.h"
 #include "platform/posix/warning.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/display_instance.h"
@@ -92,7 +93,8 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
         app.end(1);
     };
     desktop.onSessionLockHeld = [&](bool held) { instance.sessionLockHeld(held); };
-    Form1 form(app, desktop, makePasswordSeal());
+    posix::SyslogAttemptLog attempts;
+    Form1 form(app, desktop, makePasswordSeal(), attempts);
     if (showing.left) {
         form.StartUpPosition(0);
         form.Move(*showing.left, showing.top, form.Width(), form.Height());
