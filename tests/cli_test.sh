@@ -46,6 +46,10 @@ expect 2 "invalid screen size '16384x16384'"                           --screens
 expect 2 "option '--screen' goes with --screenshot"                    --screen 800x600
 expect 2 "option '--locked' goes with --screenshot"                    --locked
 expect 2 "option '--hover' goes with --screenshot"                     --hover
+expect 2 "option '--scale' goes with --screenshot"                     --scale 2
+expect 2 "invalid scale '5': give a number from 1 to 4, such as 2 or 1.5" --screenshot "$work/a.png" --scale 5
+expect 2 "invalid scale '0.5'"                                         --screenshot "$work/a.png" --scale 0.5
+expect 2 "invalid scale '1.5x'"                                        --screenshot "$work/a.png" --scale=1.5x
 expect 1 "cannot write '/nonexistent/dir/x.png': No such file or directory" --screenshot /nonexistent/dir/x.png
 mkdir "$work/folder.png"
 expect 1 "cannot write '$work/folder.png': Is a directory"             --screenshot "$work/folder.png"
@@ -101,6 +105,10 @@ check "without a compositor it falls back to X11, which is not there either" "$c
 check "and warns what X11 holds" "$(grep -c 'holds against X programs only' <<<"$out")" 1
 check "the locked view covers the screen" "$(identify -format '%wx%h' "$work/locked.png")" "800x600"
 check "and so does the wrong password's" "$(identify -format '%wx%h' "$work/wrong.PNG")" "700x500"
+"$kestavo" --screenshot "$work/double.png" --scale 2
+"$kestavo" --screenshot "$work/half.png" --scale 1.5 --locked --screen 853x683
+check "at scale 2 the panel has twice the pixels" "$(identify -format '%wx%h' "$work/double.png")" "570x306"
+check "at 1.5 the screen's too, rounded" "$(identify -format '%wx%h' "$work/half.png")" "1280x1025"
 check "a refused screenshot writes no file" "$(ls "$work" | grep -c '^a\.png$')" 0
 
 ((failures == 0))
