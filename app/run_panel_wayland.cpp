@@ -125,7 +125,7 @@ int runPanelOnWayland() {
     wayland::DisplayInstance instance(connection);
     if (!instance.first()) {
         std::fprintf(stderr, "kestavo: %s\n", kAlreadyRunning);
-        wayland::showStandaloneMessageBox(connection, kAlreadyRunning);
+        wayland::showStandaloneMessageBox(connection, signals, kAlreadyRunning);
         return 1;
     }
     warnOfWeakLock(connection);

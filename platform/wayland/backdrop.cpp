@@ -44,7 +44,7 @@ Backdrop::Backdrop(Connection& connection, wl_surface* surface, forms::Color bac
       patch_(colourPatch(connection.shm(), background)),
       content_(wl_compositor_create_surface(connection.compositor())),
       subsurface_(wl_subcompositor_get_subsurface(connection.subcompositor(), content_, surface)),
-      buffers_(connection.shm()) {
+      buffers_(connection) {
     // Input goes to the surface beneath, in the output's pixels; the two
     // show their changes together, at the surface's commit.
     wl_region* none = wl_compositor_create_region(connection.compositor());

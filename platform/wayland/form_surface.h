@@ -4,6 +4,7 @@
 
 #include "platform/forms/painter.h"
 #include "platform/wayland/shm_buffers.h"
+#include "platform/wayland/surface_scale.h"
 
 namespace kestavo::wayland {
 
@@ -26,6 +27,8 @@ public:
     virtual SurfacePoint requestedOrigin() const = 0;
     // Sized by the compositor, and not taken away since.
     virtual bool shown() const = 0;
+    // The scale its buffers, and its subsurfaces', are painted at.
+    virtual const SurfaceScale& scale() const = 0;
     // A rectangle of the window to paint again.
     virtual void markDirty(const forms::PixelRect& windowRect) = 0;
     // Paints what is dirty, once the compositor has sized the surface.

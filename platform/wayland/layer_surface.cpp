@@ -33,9 +33,12 @@ LayerSurface::LayerSurface(Connection& connection, const char* nameSpace, std::u
       surface_(wl_compositor_create_surface(connection.compositor())),
       layer_(zwlr_layer_shell_v1_get_layer_surface(connection.layerShell(), surface_,
                                                    output != nullptr ? output->output() : nullptr, layer, nameSpace)),
-      buffers_(connection.shm()),
+      buffers_(connection),
+      scale_(connection, surface_),
       layerNumber_(layer) {
     zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
+    scale_.onChanged = [this] { applyScale(); };
+    scale_.followOutput(output);
     // Relative to the whole output, whatever panels another program keeps.
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
 }
@@ -44,6 +47,11 @@ LayerSurface::~LayerSurface() {
     for (const Pending& pending : unconfirmed_) wl_callback_destroy(pending.callback);
     zwlr_layer_surface_v1_destroy(layer_);
     wl_surface_destroy(surface_);
+}
+
+void LayerSurface::applyScale() {
+    buffers_.setScale(scale_.factor(), scale_.fractional());
+    if (backdrop_ != nullptr) backdrop_->setScale(scale_);
 }
 
 void LayerSurface::place(const forms::PixelRect& rect) {
@@ -146,7 +154,10 @@ void LayerSurface::configure(std::uint32_t serial, std::uint32_t width, std::uin
     configured_ = true;
     bool backdropPossible = connection_.viewporter() != nullptr && connection_.subcompositor() != nullptr;
     if (covering_ && backdropPossible) {
-        if (backdrop_ == nullptr) backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
+        if (backdrop_ == nullptr) {
+            backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
+            backdrop_->setScale(scale_);
+        }
         backdrop_->resize(w, h);
         backdrop_->setContent(content_, {});
         return;

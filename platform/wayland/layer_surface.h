@@ -48,6 +48,9 @@ public:
     // The compositor took the surface away (its output went, say).
     bool closed() const { return closed_; }
     bool shown() const override { return configured_ && !closed_; }
+    const SurfaceScale& scale() const override { return scale_; }
+    // The output whose integer scale counts where there is no fractional one.
+    void followOutput(const Output* output) { scale_.followOutput(output); }
     // A move counts once the compositor confirms it.
     SurfacePoint origin() const override { return confirmed_; }
     SurfacePoint requestedOrigin() const override { return requested_; }
@@ -59,11 +62,13 @@ public:
 
 private:
     std::uint32_t interactivity() const;
+    void applyScale();
 
     Connection& connection_;
     wl_surface* surface_;
     zwlr_layer_surface_v1* layer_;
     ShmBuffers buffers_;
+    SurfaceScale scale_;
     std::unique_ptr<Backdrop> backdrop_;
     std::uint32_t layerNumber_;
     bool covering_ = false;

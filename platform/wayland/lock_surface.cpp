@@ -19,12 +19,24 @@ LockSurface::LockSurface(Connection& connection, ext_session_lock_v1* lock, cons
       outputName_(output.name()),
       background_(background),
       surface_(wl_compositor_create_surface(connection.compositor())),
-      lockSurface_(ext_session_lock_v1_get_lock_surface(lock, surface_, output.output())) {
+      lockSurface_(ext_session_lock_v1_get_lock_surface(lock, surface_, output.output())),
+      scale_(connection, surface_) {
     ext_session_lock_surface_v1_add_listener(lockSurface_, &kListener, this);
     if (connection.viewporter() != nullptr && connection.subcompositor() != nullptr) {
         backdrop_ = std::make_unique<Backdrop>(connection, surface_, background);
     } else {
-        buffers_ = std::make_unique<ShmBuffers>(connection.shm());
+        buffers_ = std::make_unique<ShmBuffers>(connection);
+    }
+    scale_.onChanged = [this] { applyScale(); };
+    scale_.followOutput(&output);
+    applyScale();
+}
+
+void LockSurface::applyScale() {
+    if (backdrop_ != nullptr) {
+        backdrop_->setScale(scale_);
+    } else {
+        buffers_->setScale(scale_.factor(), scale_.fractional());
     }
 }
 

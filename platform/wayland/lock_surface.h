@@ -38,6 +38,9 @@ public:
     SurfacePoint requestedOrigin() const override { return {}; }
     // A buffer of the compositor's size is on it.
     bool shown() const override { return painted_; }
+    const SurfaceScale& scale() const override { return scale_; }
+    // Its output, described anew: its integer scale may have changed.
+    void followOutput(const Output* output) { scale_.followOutput(output); }
     void markDirty(const forms::PixelRect& windowRect) override;
     void flushPaint(const ShmBuffers::PaintFn& paint) override;
 
@@ -45,11 +48,14 @@ public:
     void configure(std::uint32_t serial, std::uint32_t width, std::uint32_t height);
 
 private:
+    void applyScale();
+
     Connection& connection_;
     std::uint32_t outputName_;
     forms::Color background_;
     wl_surface* surface_;
     ext_session_lock_surface_v1* lockSurface_;
+    SurfaceScale scale_;
     // With the viewporter a stretched patch of grey and the window's part;
     // without it, buffers of the output's size.
     std::unique_ptr<Backdrop> backdrop_;

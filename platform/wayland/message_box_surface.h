@@ -17,7 +17,7 @@ namespace kestavo::wayland {
 class MessageBoxSurface {
 public:
     MessageBoxSurface(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request,
-                      wl_surface* parent, SurfacePoint parentOrigin);
+                      wl_surface* parent, SurfacePoint parentOrigin, const SurfaceScale& parentScale);
     ~MessageBoxSurface();
     MessageBoxSurface(const MessageBoxSurface&) = delete;
     MessageBoxSurface& operator=(const MessageBoxSurface&) = delete;
@@ -25,7 +25,7 @@ public:
     wl_surface* surface() const { return surface_; }
     wl_surface* parent() const { return parent_; }
     // Stacks the box above another surface whose top-left is at `origin`.
-    void reparent(wl_surface* parent, SurfacePoint origin);
+    void reparent(wl_surface* parent, SurfacePoint origin, const SurfaceScale& scale);
     // The box's rectangle on the output.
     const forms::PixelRect& rect() const { return rect_; }
     bool dismissed() const { return view_.dismissed(); }

@@ -99,9 +99,13 @@ void SessionLock::followOutputs() {
                             [&](const Output* o) { return o->name() == surface->outputName(); });
     });
     for (const Output* output : outputs) {
-        bool covered = std::any_of(surfaces_.begin(), surfaces_.end(),
-                                   [&](const auto& surface) { return surface->outputName() == output->name(); });
-        if (!covered) surfaces_.push_back(std::make_unique<LockSurface>(connection_, lock_, *output, background_));
+        auto covering = std::find_if(surfaces_.begin(), surfaces_.end(),
+                                     [&](const auto& surface) { return surface->outputName() == output->name(); });
+        if (covering != surfaces_.end()) {
+            (*covering)->followOutput(output);
+        } else {
+            surfaces_.push_back(std::make_unique<LockSurface>(connection_, lock_, *output, background_));
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 #include "platform/wayland/standalone_message_box.h"
 
+#include <poll.h>
+
+#include <cerrno>
+
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/dialogs/message_box_view.h"
 #include "platform/keysyms/keysym_keys.h"
@@ -37,7 +41,7 @@ private:
 
 }  // namespace
 
-void showStandaloneMessageBox(Connection& connection, const std::string& prompt) {
+void showStandaloneMessageBox(Connection& connection, posix::CloseSignals& signals, const std::string& prompt) {
     const Output* output = connection.firstOutput();
     if (output == nullptr) return;
     cairo_backend::PangoTextMeasurer measurer;
@@ -51,9 +55,26 @@ void showStandaloneMessageBox(Connection& connection, const std::string& prompt)
     Seat seat(connection, clock);
     BoxInput input(view, surface);
     seat.setSink(input);
+    wl_display* display = connection.display();
     while (!view.dismissed() && !surface.closed()) {
         surface.flushPaint([&](forms::Painter& painter, const forms::PixelRect& rect) { view.paint(painter, rect); });
-        if (wl_display_dispatch(connection.display()) < 0) connection.fail();
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) connection.fail();
+        }
+        wl_display_flush(display);
+        pollfd fds[2] = {{connection.fd(), POLLIN, 0}, {signals.fd(), POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            wl_display_cancel_read(display);
+            if (errno != EINTR) connection.fail();
+            continue;
+        }
+        if (fds[0].revents != 0) {
+            if (wl_display_read_events(display) < 0) connection.fail();
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if ((fds[1].revents & POLLIN) && signals.drain()) return;
+        if (wl_display_dispatch_pending(display) < 0) connection.fail();
     }
 }
 

@@ -86,6 +86,7 @@ void WaylandHost::outputsChanged() {
     waitingForOutput_ = false;
     if (SessionLock* lock = desktop_.sessionLock()) lock->followOutputs();
     const Output* first = connection_.firstOutput();
+    if (panel_ != nullptr) panel_->followOutput(first);
     if (first == nullptr || app_.form() == nullptr) return;
     forms::ScreenObject screen(pixelsToTwips(first->width()), pixelsToTwips(first->height()));
     if (screen.Width() != app_.screen().Width() || screen.Height() != app_.screen().Height()) {
@@ -174,7 +175,7 @@ void WaylandHost::formSurfaceChanged() {
     if (modal_ == nullptr) return;
     FormSurface* surface = desktop_.formSurface();
     if (surface != nullptr) {
-        modal_->reparent(surface->surface(), surface->requestedOrigin());
+        modal_->reparent(surface->surface(), surface->requestedOrigin(), surface->scale());
     } else {
         modal_->dismiss();
     }
@@ -184,7 +185,8 @@ int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
     FormSurface* parent = desktop_.formSurface();
     if (parent == nullptr) return forms::vbOK;
-    MessageBoxSurface box(connection_, app_.measurer(), request, parent->surface(), parent->requestedOrigin());
+    MessageBoxSurface box(connection_, app_.measurer(), request, parent->surface(), parent->requestedOrigin(),
+                          parent->scale());
     modal_ = &box;
     loop_.runModal(box);
     modal_ = nullptr;
