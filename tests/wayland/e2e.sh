@@ -69,13 +69,14 @@ eventually() {
 }
 
 # sway will not run as root. As root, the compositor runs as a uid that no
-# account has: sway and labwc look up no user, so no account is needed and
-# none is added to the system. It owns the runtime folder; root's clients
-# connect to its socket all the same.
-compositor_uid=64990
+# account has, from the range Debian keeps out of every allocation: sway
+# and labwc look up no user, so none is added to the system. It owns the
+# runtime folder; root's clients connect to its socket all the same.
+compositor_uid=65500
 as_compositor=()
 if [[ $(id -u) -eq 0 ]]; then
     need setpriv
+    ! getent passwd "$compositor_uid" >/dev/null || fail "uid $compositor_uid belongs to an account"
     as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups)
 fi
 
@@ -104,7 +105,7 @@ case $compositor in
         exit 2
         ;;
 esac
-need wtype grim convert compare
+need wtype grim convert compare identify
 if [[ $compositor == labwc* ]]; then
     # labwc's headless output has a fixed size.
     screen_w=1280
@@ -323,10 +324,15 @@ text_boxes() { # text_boxes X Y SCALE
                 x + int((b[i] + b[i + 2]) * s + 0.999), y + int((b[i + 1] + b[i + 3]) * s + 0.999)
     }'
 }
-# Pixels in which two pictures differ, each with the given rectangles black.
+# How many pixels two pictures differ in, each with the given rectangles
+# black, or why they cannot be compared.
 differing() { # differing A B DRAW
     convert "$1" -fill black -draw "$3" "$work/a.png"
     convert "$2" -fill black -draw "$3" "$work/b.png"
+    if [[ $(identify -format %wx%h "$work/a.png") != $(identify -format %wx%h "$work/b.png") ]]; then
+        echo "a picture of another size"
+        return
+    fi
     compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
 }
 
@@ -784,7 +790,7 @@ scaled_output() { # scaled_output FACTOR
     if [[ $scale == *.* ]] && ! has_session_lock; then return; fi
     local diff
     diff=$(differing "$work/expected.png" "$work/panel.png" "$(text_boxes 0 0 "$scale")")
-    ((diff == 0)) || fail "at scale $scale the panel differs from --screenshot --scale in $diff pixels"
+    [[ $diff == 0 ]] || fail "at scale $scale the panel differs from --screenshot --scale in $diff pixels"
 }
 # The panel's box on the output, in the output's pixels: whatever is not
 # the window, a few pixels away from the edges where the pointer is.
@@ -823,7 +829,7 @@ case_locked_picture() {
     grey_outside() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$panel")
-        ((diff == 0))
+        [[ $diff == 0 ]]
     }
     eventually grey_outside || fail "outside the panel, the locked picture differs in $diff pixels before any motion"
     # The pointer in the panel's bottom right corner: the whole picture
@@ -833,7 +839,7 @@ case_locked_picture() {
     same_picture() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$masks")
-        ((diff == 0))
+        [[ $diff == 0 ]]
     }
     eventually same_picture || fail "the locked picture differs from --screenshot --locked in $diff pixels"
     unlock secret
