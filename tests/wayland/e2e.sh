@@ -754,7 +754,8 @@ locked_output_change() { # locked_output_change WIDTH HEIGHT OUTPUT_SETTING...
     # The pointer in the panel's bottom right corner, where its cursor
     # covers a few pixels of the picture.
     pointer move 3000 3000
-    local masks="$(text_boxes 0 0 1) rectangle 280,148 284,152"
+    local masks
+    masks="$(text_boxes 0 0 1) rectangle 280,148 284,152"
     panel_in_place() {
         grim -g "$px,$py 285x153" "$work/panel.png"
         [[ $(differing "$work/expected-panel.png" "$work/panel.png" "$masks") == 0 ]]
@@ -835,7 +836,8 @@ case_locked_picture() {
     # The pointer in the panel's bottom right corner: the whole picture
     # equals the expected one but for the texts and the cursor there.
     pointer move 3000 3000
-    local masks="$(text_boxes "$px" "$py" 1) rectangle $((px + 280)),$((py + 148)) $((px + 285 + 32)),$((py + 153 + 32))"
+    local masks
+    masks="$(text_boxes "$px" "$py" 1) rectangle $((px + 280)),$((py + 148)) $((px + 285 + 32)),$((py + 153 + 32))"
     same_picture() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$masks")
