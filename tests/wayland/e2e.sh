@@ -39,7 +39,8 @@ trap cleanup EXIT
 fail() {
     echo "FAIL [$compositor.$case_name]: $*" >&2
     if [[ -n ${WAYLAND_DISPLAY:-} ]]; then grim "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2; fi
-    [[ -f $work/kestavo.err ]] && sed 's/^/kestavo stderr: /' "$work/kestavo.err" >&2
+    # Without the protocol's log, where a case asks for one.
+    if [[ -f $work/kestavo.err ]]; then grep -v '^\[ *[0-9]' "$work/kestavo.err" | sed 's/^/kestavo stderr: /' >&2 || true; fi
     KEEP_E2E=1
     exit 1
 }
@@ -68,13 +69,14 @@ eventually() {
 }
 
 # sway will not run as root. As root, the compositor runs as a uid that no
-# account has: sway and labwc look up no user, so no account is needed and
-# none is added to the system. It owns the runtime folder; root's clients
-# connect to its socket all the same.
-compositor_uid=64990
+# account has, from the range Debian keeps out of every allocation: sway
+# and labwc look up no user, so none is added to the system. It owns the
+# runtime folder; root's clients connect to its socket all the same.
+compositor_uid=65500
 as_compositor=()
 if [[ $(id -u) -eq 0 ]]; then
     need setpriv
+    ! getent passwd "$compositor_uid" >/dev/null || fail "uid $compositor_uid belongs to an account"
     as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups)
 fi
 
@@ -82,7 +84,9 @@ fi
 # Debian 13 root runs under bubblewrap, the root read-only, with fresh
 # /dev, /proc and /tmp, and this test's folder at its own path, so that
 # the runtime folder and the shortcut's marks are the same inside.
-# --unshare-pid and --die-with-parent end everything in it with bwrap.
+# --unshare-pid and --die-with-parent end everything in it with bwrap; its
+# own network keeps labwc's X11 sockets, which are abstract, apart from
+# every other display's.
 from_root=()
 case $compositor in
     sway17)
@@ -91,7 +95,7 @@ case $compositor in
     sway110 | labwc08)
         need bwrap
         debian13_root=$(bash "$here/../../scripts/debian13_root.sh" --find 2>&1) || skip "$debian13_root"
-        from_root=(bwrap --die-with-parent --unshare-pid --ro-bind "$debian13_root" / --dev /dev --proc /proc
+        from_root=(bwrap --die-with-parent --unshare-pid --unshare-net --ro-bind "$debian13_root" / --dev /dev --proc /proc
             --perms 1777 --tmpfs /dev/shm --perms 1777 --tmpfs /tmp --bind "$work" "$work")
         # The host's swaymsg speaks to sway 1.10 as well.
         if [[ $compositor == sway110 ]]; then need swaymsg; fi
@@ -101,7 +105,7 @@ case $compositor in
         exit 2
         ;;
 esac
-need wtype grim convert compare
+need wtype grim convert compare identify
 if [[ $compositor == labwc* ]]; then
     # labwc's headless output has a fixed size.
     screen_w=1280
@@ -213,10 +217,16 @@ start_window() {
 window_colour=2050A0
 window_shows() { [[ $(pixel 20 20) == "$window_colour" && $(pixel 10 $((screen_h - 10))) == "$window_colour" ]]; }
 
-start_kestavo() {
-    "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+# The panel, with the variables of kestavo_env, if any; start_kestavo
+# waits until it shows.
+kestavo_env=()
+launch_kestavo() {
+    env "${kestavo_env[@]}" "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
     kestavo_pid=$!
     pids+=("$kestavo_pid")
+}
+start_kestavo() {
+    launch_kestavo "$@"
     eventually title_shows || fail "the panel did not show"
 }
 
@@ -233,6 +243,14 @@ count_colour() {
     grim -g "$1,$2 ${3}x$4" -t ppm - | convert ppm:- txt:- | grep -ci "$5" || true
 }
 pixel() { grim -g "$1,$2 1x1" -t ppm - | convert ppm:- -format '%[hex:p{0,0}]' info:-; }
+pixel_is() { [[ $(pixel "$1" "$2") == "$3" ]]; }
+# Whether any pixel of grim's picture has the colour: grim_has COLOUR GRIM_ARGUMENTS...
+grim_has() {
+    local colour=$1
+    shift
+    [[ $(grim "$@" -t ppm - | convert ppm:- -fill black +opaque "$colour" -fill white -opaque "$colour" \
+        -format '%[fx:maxima.r]' info:-) != 0 ]]
+}
 
 grey="#7C7D7E"
 # Label2's box on the title strip: from 1165 twips to the close knob.
@@ -253,6 +271,70 @@ hover_face() { (($(count_colour $((px + 266)) $((py + 3)) 16 20 '#FFFF00') > 3))
 
 type_text() { wtype -d 20 "$1"; }
 key() { wtype -k "$1"; }
+click() {
+    pointer abs "$1" "$2"
+    pointer down left
+    pointer up left
+}
+# The compositor's own shortcut, Ctrl+Alt+t, which leaves a mark once it ran.
+shortcut() { wtype -M ctrl -M alt -k t -m alt -m ctrl; }
+shortcut_ran() { test -e "$marks/shortcut"; }
+# A star in the password box: the panel has the keyboard. The caret alone
+# has 20 blue pixels, a star 15 more.
+star_shows() { (($(count_colour $((px + 76)) $((py + 44)) 40 25 '#0000FF') > 25)); }
+
+# Today's compositors offer a session lock (ext-session-lock-v1), which
+# they enforce themselves; sway 1.7 has none.
+has_session_lock() { [[ $compositor != sway17 ]]; }
+
+# The output's mode, transform or scale, changed as its user would: sway by
+# its own command, labwc through wlr-randr from the root.
+output_set() { # output_set resolution WxH | transform DEGREES | scale FACTOR
+    case $compositor in
+        sway*) swaymsg -q output HEADLESS-1 "$@" ;;
+        labwc*)
+            local option=--$1
+            if [[ $1 == resolution ]]; then option=--custom-mode; fi
+            "${from_root[@]}" env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+                wlr-randr --output HEADLESS-1 "$option" "$2"
+            ;;
+    esac || fail "the output did not take '$*'"
+}
+# A second output, HEADLESS-2, beside the first: sway makes one on command,
+# labwc by a shortcut of its own that works while locked too.
+add_output() {
+    case $compositor in
+        sway*) swaymsg -q create_output ;;
+        labwc*) wtype -M ctrl -M alt -k o -m alt -m ctrl ;;
+    esac
+    eventually grim -o HEADLESS-2 -t ppm - || fail "no second output"
+}
+# Every pixel of an output shows the lock's grey, or none does.
+output_all_grey() { [[ $(grim -o "$1" -t ppm - | convert ppm:- -format '%k %[hex:p{0,0}]' info:-) == "1 ${grey#\#}" ]]; }
+output_free() { ! grim_has "$grey" -o "$1"; }
+
+# ImageMagick rectangles over the panel's texts (the status line, the
+# password's label and box, the button's caption), for a panel at X,Y drawn
+# at SCALE: outside them, a picture must equal --screenshot's exactly.
+text_boxes() { # text_boxes X Y SCALE
+    awk -v x="$1" -v y="$2" -v s="$3" 'BEGIN {
+        n = split("76 3 172 20  22 44 54 26  76 44 169 25  80 85 123 31", b, " ")
+        for (i = 1; i <= n; i += 4)
+            printf "rectangle %d,%d %d,%d ", x + int(b[i] * s), y + int(b[i + 1] * s),
+                x + int((b[i] + b[i + 2]) * s + 0.999), y + int((b[i + 1] + b[i + 3]) * s + 0.999)
+    }'
+}
+# How many pixels two pictures differ in, each with the given rectangles
+# black, or why they cannot be compared.
+differing() { # differing A B DRAW
+    convert "$1" -fill black -draw "$3" "$work/a.png"
+    convert "$2" -fill black -draw "$3" "$work/b.png"
+    if [[ $(identify -format %wx%h "$work/a.png") != $(identify -format %wx%h "$work/b.png") ]]; then
+        echo "a picture of another size"
+        return
+    fi
+    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
 
 # "Kestavo - 加锁状态" has three times the yellow of "Kestavo".
 locked_text() { (($(status_count '#FFFF00') > 160)); }
@@ -308,13 +390,10 @@ case_first_view() {
     done
 }
 
+# A second client gets no key and no pointer event while locked.
 case_lock() {
     start_window
     start_kestavo
-    # The shortcut works while unlocked, so the test can see it withheld.
-    wtype -M ctrl -M alt -k t -m alt -m ctrl
-    eventually test -e "$marks/shortcut" || fail "the compositor's shortcut does not work"
-    rm -f "$marks/shortcut"
     lock "pass密码"
     local before
     before=$(window_lines)
@@ -326,14 +405,32 @@ case_lock() {
     key BackSpace
     key BackSpace
     key BackSpace
-    wtype -M ctrl -M alt -k t -m alt -m ctrl
     # Everything above has reached the compositor; the window would have
     # had it by now, had the lock let it through.
     pointer move 0 0
     ! window_input_since "$before" || fail "the window got input while locked: $(tail -n +$((before + 1)) "$work/window" | head -3)"
-    [[ ! -e $marks/shortcut ]] || fail "the compositor's shortcut ran while locked"
     unlock "pass密码"
     window_gets_input "after the unlock"
+}
+
+# The compositor's own shortcut runs unlocked, not while locked, and runs
+# again after the unlock.
+case_shortcut() {
+    start_window
+    start_kestavo
+    shortcut
+    eventually shortcut_ran || fail "the compositor's shortcut does not work"
+    rm -f "$marks/shortcut"
+    lock secret
+    shortcut
+    type_text "x"
+    eventually star_shows || fail "the locked panel took no key"
+    key BackSpace
+    unlock secret
+    # Looked at last, when a shortcut let through would long have run.
+    not shortcut_ran || fail "the compositor's shortcut ran while locked"
+    shortcut
+    eventually shortcut_ran || fail "the compositor's shortcut does not run after the unlock"
 }
 
 # From each corner the pointer stops at the panel's corner: the close
@@ -389,7 +486,7 @@ case_close_refused() {
     pointer up left
     # Typed after all of them: once it shows, they have all been handled.
     type_text "x"
-    eventually test "$(count_colour $((px + 76)) $((py + 44)) 40 25 '#0000FF')" -gt 10 || fail "the panel took no key"
+    eventually star_shows || fail "the panel took no key"
     alive || fail "a close request ended the locked panel"
     covered || fail "a close request changed the lock"
     key BackSpace
@@ -456,17 +553,37 @@ case_exit_chord() {
     before=$(window_lines)
     pointer abs 20 20
     eventually window_input_since "$before" || fail "the window got no input after the exit chord"
+    # The session is released: the compositor's shortcut runs again.
+    shortcut
+    eventually shortcut_ran || fail "the compositor's shortcut stayed withheld after the exit chord"
 }
 
+# sway 1.7 frees the desktop when the locked panel dies. A compositor with
+# a session lock keeps it locked: nothing of the desktop shows, and neither
+# the window nor the compositor's shortcut gets a key.
 case_kill9() {
     start_window
     start_kestavo
     lock secret
+    # Waited for at once, which keeps bash from reporting the job as killed.
     kill -9 "$kestavo_pid"
-    eventually ended || fail "kill -9 did not end it"
-    window_gets_input "after kill -9"
-    wtype -M ctrl -M alt -k t -m alt -m ctrl
-    eventually test -e "$marks/shortcut" || fail "the compositor's shortcut stayed withheld after kill -9"
+    wait "$kestavo_pid" 2>/dev/null || true
+    if ! has_session_lock; then
+        window_gets_input "after kill -9"
+        shortcut
+        eventually shortcut_ran || fail "the compositor's shortcut stayed withheld after kill -9"
+        return
+    fi
+    local before
+    before=$(window_lines)
+    click 20 20
+    type_text "x"
+    shortcut
+    # Everything above has reached the compositor.
+    pointer move 0 0
+    ! grim_has "#$window_colour" || fail "the desktop shows after kill -9"
+    ! window_input_since "$before" || fail "the window got input after kill -9: $(tail -n +$((before + 1)) "$work/window" | head -3)"
+    not shortcut_ran || fail "the compositor's shortcut ran after kill -9"
 }
 
 case_close_unlocked() {
@@ -522,6 +639,242 @@ case_lost_compositor() {
     eventually ended || fail "losing the compositor did not end the program"
     [[ $(exit_status) != 0 ]] || fail "losing the compositor ended with status 0"
     grep -q "lost the connection to the Wayland compositor" "$work/kestavo.err" || fail "no message on stderr"
+}
+
+# Every output is covered while locked, and free again after the unlock.
+case_two_outputs() {
+    start_kestavo
+    add_output
+    lock secret
+    eventually output_all_grey HEADLESS-2 || fail "the second output is not covered"
+    unlock secret
+    eventually output_free HEADLESS-2 || fail "the second output stayed covered after the unlock"
+}
+
+case_output_added() {
+    start_kestavo
+    lock secret
+    add_output
+    eventually output_all_grey HEADLESS-2 || fail "an output added while locked is not covered"
+    covered || fail "the first output is no longer covered"
+    unlock secret
+    eventually output_free HEADLESS-2 || fail "the added output stayed covered after the unlock"
+}
+
+# Another locker holds the session first: the compositor refuses the
+# panel's lock, and the panel must not look locked. It stays unlocked with
+# an empty password box and says why in a message box; then it locks.
+case_refused() {
+    has_session_lock || skip "does not apply: sway 1.7 has no session lock that another locker could hold"
+    # The protocol's log shows when the refusal has reached the panel.
+    kestavo_env=(WAYLAND_DEBUG=client)
+    start_kestavo
+    type_text secret
+    # Enter waits in the stopped panel's socket while swaylock locks: the
+    # panel's request comes second, however busy the machine is.
+    kill -STOP "$kestavo_pid"
+    eventually stopped || fail "the panel did not stop"
+    key Return
+    "${from_root[@]}" --info-fd 3 env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" \
+        WAYLAND_DISPLAY="$WAYLAND_DISPLAY" swaylock -c ff8000 3>"$work/swaylock.info" >"$work/swaylock.log" 2>&1 &
+    pids+=($!)
+    eventually pixel_is 0 0 FF8000 || fail "swaylock did not lock"
+    kill -CONT "$kestavo_pid"
+    eventually grep -q 'ext_session_lock_v1@[0-9]*\.finished' "$work/kestavo.err" ||
+        fail "the compositor refused no session lock of the panel's"
+    # swaylock unlocks on SIGUSR1. bwrap's first child is the sandbox's
+    # init; swaylock is its child.
+    local init swaylock_pid
+    init=$(sed -n 's/.*"child-pid": *\([0-9]*\).*/\1/p' "$work/swaylock.info")
+    read -r swaylock_pid < <(ps -o pid= --ppid "$init")
+    kill -USR1 "$swaylock_pid"
+    eventually not pixel_is 0 0 FF8000 || fail "swaylock did not unlock"
+    eventually box_shows || fail "no message box says why the panel cannot lock"
+    not covered || fail "the panel looks locked"
+    not locked_text || fail "the panel shows the locked state"
+    not star_shows || fail "the password box is not empty"
+    key Return
+    eventually not box_shows || fail "Enter left the box up"
+    lock secret
+    unlock secret
+}
+stopped() { [[ $(ps -o stat= -p "$kestavo_pid") == T* ]]; }
+
+# Unlocked, the panel takes the keyboard as a window does: at its start and
+# when clicked, never because the pointer passes over it; a click on the
+# other window takes it back.
+case_keyboard_by_click() {
+    start_window
+    start_kestavo
+    type_text "x"
+    eventually star_shows || fail "the panel did not have the keyboard at its start"
+    key BackSpace
+    eventually not star_shows || fail "BackSpace left the star"
+    click 20 20
+    window_takes_keys "after a click on it"
+    # Over the panel, the pointer takes nothing.
+    pointer abs $((px + 140)) $((py + 60))
+    pointer move 3 3
+    window_takes_keys "with the pointer over the panel"
+    not star_shows || fail "the panel took keys it was not given"
+    click $((px + 140)) $((py + 60))
+    local before
+    before=$(window_lines)
+    type_text "x"
+    eventually star_shows || fail "a click on the panel did not give it the keyboard"
+    ! window_keys_since "$before" || fail "the window still got keys after a click on the panel"
+    key BackSpace
+    click 20 20
+    window_takes_keys "after a click on it again"
+}
+window_keys_since() { tail -n +$(($1 + 1)) "$work/window" | grep -q '^key [0-9]* pressed'; }
+window_takes_keys() {
+    local before
+    before=$(window_lines)
+    type_text "y"
+    eventually window_keys_since "$before" || fail "the window got no keys $1"
+}
+
+# A change of the output while locked: the panel stays wholly on it, moved
+# by the least amount that brings it inside, the pointer is held inside the
+# panel, and the password unlocks.
+locked_output_change() { # locked_output_change WIDTH HEIGHT OUTPUT_SETTING...
+    local new_w=$1 new_h=$2
+    shift 2
+    start_kestavo
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
+    convert "$work/expected.png" -crop "285x153+$px+$py" +repage "$work/expected-panel.png"
+    lock secret
+    output_set "$@"
+    screen_w=$new_w
+    screen_h=$new_h
+    if ((px > screen_w - 285)); then px=$((screen_w - 285)); fi
+    if ((py > screen_h - 153)); then py=$((screen_h - 153)); fi
+    eventually covered || fail "the lock does not cover the changed output"
+    # The pointer in the panel's bottom right corner, where its cursor
+    # covers a few pixels of the picture.
+    pointer move 3000 3000
+    local masks
+    masks="$(text_boxes 0 0 1) rectangle 280,148 284,152"
+    panel_in_place() {
+        grim -g "$px,$py 285x153" "$work/panel.png"
+        [[ $(differing "$work/expected-panel.png" "$work/panel.png" "$masks") == 0 ]]
+    }
+    eventually panel_in_place || fail "the locked panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
+    # Pushed to the panel's top right corner, the pointer is on the close button.
+    pointer move 3000 -3000
+    pointer move -15 19
+    eventually hover_face || fail "the pointer is not held inside the moved panel"
+    unlock secret
+}
+case_output_640x480() { locked_output_change 640 480 resolution 640x480; }
+case_output_transform90() { locked_output_change "$screen_h" "$screen_w" transform 90; }
+
+# The panel started on a scaled output: drawn at the output's scale, equal
+# to --screenshot --scale outside the texts, and centred.
+scaled_output() { # scaled_output FACTOR
+    local scale=$1
+    output_set scale "$scale"
+    # The checks that look for the panel and the window see logical pixels.
+    screen_w=$(awk -v w="$screen_w" -v s="$scale" 'BEGIN { print int(w / s) }')
+    screen_h=$(awk -v h="$screen_h" -v s="$scale" 'BEGIN { print int(h / s) }')
+    px=$(centred 285 "$screen_w")
+    py=$(centred 153 "$screen_h")
+    start_window
+    # Its texts' colours are pure only if it is drawn at the output's scale.
+    launch_kestavo
+    "$kestavo_bin" --screenshot "$work/expected.png" --scale "$scale" || fail "--screenshot --scale $scale failed"
+    # The pointer out of the way, in the output's far corner.
+    pointer abs $((screen_w - 1)) $((screen_h - 1))
+    eventually scaled_panel_centred || fail "the panel is not centred at scale $scale: $(cat "$work/box")"
+    # sway 1.7 offers no fractional scale: it scales a picture drawn at 2.
+    if [[ $scale == *.* ]] && ! has_session_lock; then return; fi
+    local diff
+    diff=$(differing "$work/expected.png" "$work/panel.png" "$(text_boxes 0 0 "$scale")")
+    [[ $diff == 0 ]] || fail "at scale $scale the panel differs from --screenshot --scale in $diff pixels"
+}
+# The panel's box on the output, in the output's pixels: whatever is not
+# the window, a few pixels away from the edges where the pointer is.
+scaled_panel_centred() {
+    grim -o HEADLESS-1 "$work/scaled.png"
+    local out_w out_h w h x y ew eh
+    read -r out_w out_h < <(convert "$work/scaled.png" -format '%w %h' info:-)
+    convert "$work/scaled.png" -shave 8x8 -fill white +opaque "#$window_colour" -fill black -opaque "#$window_colour" \
+        -format '%@' info:- >"$work/box"
+    IFS='x+' read -r w h x y <"$work/box"
+    x=$((x + 8))
+    y=$((y + 8))
+    convert "$work/scaled.png" -crop "${w}x$h+$x+$y" +repage "$work/panel.png"
+    read -r ew eh < <(convert "$work/expected.png" -format '%w %h' info:-)
+    # Of the expected size (to a pixel where sway 1.7 scales a picture drawn
+    # at 2), and centred to within a pixel and a half of the output's middle.
+    local slack=0 dx=$((2 * x + w - out_w)) dy=$((2 * y + h - out_h))
+    if [[ $scale == *.* ]] && ! has_session_lock; then slack=1; fi
+    ((w - ew <= slack && ew - w <= slack && h - eh <= slack && eh - h <= slack)) &&
+        ((dx <= 3 && dx >= -3 && dy <= 3 && dy >= -3))
+}
+case_scale2() { scaled_output 2; }
+case_scale1_5() { scaled_output 1.5; }
+
+# The locked picture is --screenshot --locked's outside the texts, with the
+# pointer anywhere: no stray column, and the panel's cursor the only one.
+case_locked_picture() {
+    # The pointer elsewhere as the lock begins.
+    pointer abs 20 20
+    start_kestavo
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
+    lock secret
+    # Before any motion: nothing but grey outside the panel and a cursor's
+    # size to its right and below.
+    local panel="rectangle $px,$py $((px + 285 + 32)),$((py + 153 + 32))" diff
+    grey_outside() {
+        grim -c "$work/shown.png"
+        diff=$(differing "$work/expected.png" "$work/shown.png" "$panel")
+        [[ $diff == 0 ]]
+    }
+    eventually grey_outside || fail "outside the panel, the locked picture differs in $diff pixels before any motion"
+    # The pointer in the panel's bottom right corner: the whole picture
+    # equals the expected one but for the texts and the cursor there.
+    pointer move 3000 3000
+    local masks
+    masks="$(text_boxes "$px" "$py" 1) rectangle $((px + 280)),$((py + 148)) $((px + 285 + 32)),$((py + 153 + 32))"
+    same_picture() {
+        grim -c "$work/shown.png"
+        diff=$(differing "$work/expected.png" "$work/shown.png" "$masks")
+        [[ $diff == 0 ]]
+    }
+    eventually same_picture || fail "the locked picture differs from --screenshot --locked in $diff pixels"
+    unlock secret
+}
+
+# sway 1.7: an overlay of another client's, mapped before the panel, stays
+# above the lock and may hold the keyboard; the panel cannot prevent it but
+# says so. Under a session lock the overlay is hidden and gets no key.
+case_older_overlay() {
+    start_window
+    "$probe" overlay >"$work/overlay" &
+    pids+=($!)
+    eventually grep -q 'keyboard enter' "$work/overlay" || fail "the overlay got no keyboard"
+    start_kestavo
+    # The keyboard may stay with the overlay: the button is clicked.
+    click $((px + 141)) $((py + 100))
+    eventually covered || fail "a click on 加锁 did not lock"
+    if has_session_lock; then
+        local before
+        before=$(wc -l <"$work/overlay")
+        type_text "x"
+        eventually star_shows || fail "the locked panel got no key"
+        ! tail -n +$((before + 1)) "$work/overlay" | grep -q '^key' || fail "the older overlay got keys while locked"
+        [[ $(pixel $((screen_w / 2)) 10) == "${grey#\#}" ]] || fail "the older overlay shows above the lock"
+        key BackSpace
+        eventually not star_shows || fail "BackSpace left the star"
+    else
+        eventually grep -qi 'another client.*keyboard' "$work/kestavo.err" ||
+            fail "the panel did not say that another client holds the keyboard"
+    fi
+    # The password was empty.
+    click $((px + 141)) $((py + 100))
+    eventually uncovered || fail "a click on 解锁 did not unlock"
 }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }

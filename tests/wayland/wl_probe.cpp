@@ -18,6 +18,7 @@
 
 #include "platform/wayland/layer_shell_protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -26,7 +27,7 @@ int usage() {
     std::fputs(
         "usage: wl_probe COMMAND\n"
         "  window    map a toplevel and print each input event it gets\n"
-        "  overlay   map a 64x64 overlay layer surface at the top left corner\n"
+        "  overlay   map a 64x64 overlay layer surface at the top edge's middle\n"
         "            with exclusive keyboard, and print each input event it gets\n"
         "  pointer   a virtual pointer; reads lines from stdin:\n"
         "              move DX DY | abs X Y | down BUTTON | up BUTTON\n"
@@ -48,6 +49,23 @@ struct Globals {
     wl_output* output = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
+    zxdg_output_manager_v1* xdgOutputs = nullptr;
+    // The first output's size in the compositor's layout, where absolute
+    // pointer motion lands: its mode scaled and turned as the output is.
+    std::uint32_t logicalWidth = 0;
+    std::uint32_t logicalHeight = 0;
+};
+
+const zxdg_output_v1_listener kXdgOutputListener = {
+    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+    [](void* data, zxdg_output_v1*, std::int32_t w, std::int32_t h) {
+        auto* g = static_cast<Globals*>(data);
+        g->logicalWidth = static_cast<std::uint32_t>(w);
+        g->logicalHeight = static_cast<std::uint32_t>(h);
+    },
+    [](void*, zxdg_output_v1*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
 };
 
 void say(const std::string& line) {
@@ -93,6 +111,9 @@ const wl_registry_listener kRegistryListener = {
         } else if (id == zwlr_layer_shell_v1_interface.name) {
             g->layerShell =
                 static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+        } else if (id == zxdg_output_manager_v1_interface.name) {
+            g->xdgOutputs = static_cast<zxdg_output_manager_v1*>(
+                wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
         } else if (id == wl_output_interface.name && g->output == nullptr) {
             g->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
             wl_output_add_listener(g->output, &kOutputListener, g);
@@ -292,7 +313,7 @@ int runOverlay(wl_display* display, Globals& g) {
         g.layerShell, o.surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "kestavo-probe");
     zwlr_layer_surface_v1_add_listener(layer, &kLayerSurfaceListener, &o);
     zwlr_layer_surface_v1_set_size(layer, 64, 64);
-    zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
     zwlr_layer_surface_v1_set_keyboard_interactivity(layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     wl_surface_commit(o.surface);
     while (wl_display_dispatch(display) >= 0) {
@@ -336,8 +357,12 @@ int runPointer(wl_display* display, Globals& g) {
             std::uint32_t x = 0;
             std::uint32_t y = 0;
             words >> x >> y;
-            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, static_cast<std::uint32_t>(g.outputWidth),
-                                                    static_cast<std::uint32_t>(g.outputHeight));
+            // The output's size as it is now: it may have changed since.
+            if (wl_display_roundtrip(display) < 0) return 1;
+            // Without xdg-output, the mode is the layout's size.
+            std::uint32_t w = g.logicalWidth ? g.logicalWidth : static_cast<std::uint32_t>(g.outputWidth);
+            std::uint32_t h = g.logicalHeight ? g.logicalHeight : static_cast<std::uint32_t>(g.outputHeight);
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, w, h);
         } else if (verb == "down" || verb == "up") {
             std::string name;
             words >> name;
@@ -373,6 +398,11 @@ int main(int argc, char** argv) {
     wl_registry_add_listener(registry, &kRegistryListener, &g);
     wl_display_roundtrip(display);
     wl_display_roundtrip(display);
+    if (g.xdgOutputs != nullptr && g.output != nullptr) {
+        zxdg_output_v1_add_listener(zxdg_output_manager_v1_get_xdg_output(g.xdgOutputs, g.output),
+                                    &kXdgOutputListener, &g);
+        wl_display_roundtrip(display);
+    }
     if (command == "window") return runWindow(display, g);
     if (command == "overlay") return runOverlay(display, g);
     if (command == "seat") {
