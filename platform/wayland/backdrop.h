@@ -29,6 +29,7 @@ public:
     // where the window's top-left stands on the surface.
     void setContent(const forms::PixelRect& rect, SurfacePoint windowOrigin);
     void markDirty(const forms::PixelRect& windowRect) { buffers_.markDirty(windowRect); }
+    bool dirty() const { return buffers_.dirty() || !stretched_; }
     // The window's part is painted at the surface's scale.
     void setScale(const SurfaceScale& scale) { buffers_.setScale(scale.factor(), scale.fractional()); }
     // Paints what is dirty and commits the surface with it.

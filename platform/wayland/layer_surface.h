@@ -43,6 +43,8 @@ public:
     // Sends the role state that changed, with a commit.
     void commitState();
     void flushPaint(const ShmBuffers::PaintFn& paint) override;
+    // Something is still to be painted.
+    bool dirty() const { return backdrop_ != nullptr ? backdrop_->dirty() : buffers_.dirty(); }
 
     bool configured() const { return configured_; }
     // The compositor took the surface away (its output went, say).

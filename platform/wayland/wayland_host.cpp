@@ -29,6 +29,15 @@ void WaylandHost::showWindow() {
     createPanel();
 }
 
+// The compositor gives a surface the keyboard when it first shows, as it
+// gave the panel at its start; after a session lock the panel comes back
+// as a new surface for that, the old one showing until it does.
+void WaylandHost::showAnew() {
+    desktop_.attach(nullptr);
+    retiring_ = std::move(panel_);
+    createPanel();
+}
+
 void WaylandHost::createPanel() {
     panel_ = std::make_unique<LayerSurface>(connection_, "kestavo", desktop_.layer(), connection_.firstOutput());
     place();
@@ -132,7 +141,12 @@ void WaylandHost::flushPaint() {
         panel_->flushPaint(paint);
     }
     // The layer surface shows the unlocked panel before the lock goes.
+    bool held = lock != nullptr && lock->state() == SessionLock::State::Locked;
     desktop_.releaseSessionLock();
+    bool released = desktop_.sessionLock() == nullptr || desktop_.sessionLock()->state() != SessionLock::State::Locked;
+    if (held && released) showAnew();
+    // The surface the panel stood on waits until its successor shows.
+    if (retiring_ != nullptr && panel_ != nullptr && panel_->shown() && !panel_->dirty()) retiring_.reset();
     desktop_.followFormSurface();
     // The locked-state texts load their face on first use: once the panel
     // is on screen, before the first key, rather than between Enter and

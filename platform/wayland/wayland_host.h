@@ -57,6 +57,7 @@ public:
 
 private:
     void createPanel();
+    void showAnew();
     void outputsChanged();
     void place();
     void showOnLockSurfaces();
@@ -75,6 +76,7 @@ private:
     WaylandDesktopServices& desktop_;
     EventLoop& loop_;
     std::unique_ptr<LayerSurface> panel_;
+    std::unique_ptr<LayerSurface> retiring_;
     MessageBoxSurface* modal_ = nullptr;
     bool geometryPending_ = false;
     bool settled_ = false;
