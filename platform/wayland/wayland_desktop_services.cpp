@@ -207,9 +207,20 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     applySurfaceState();
     if (running) {
         lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] { claim_.lockTookHold(); });
+        if (covers_ == nullptr) covers_ = std::make_unique<OutputCovers>(connection_, background_);
     } else {
         lockHandled_.reset();
+        covers_.reset();
     }
+}
+
+void WaylandDesktopServices::followOutputs() {
+    if (covers_ != nullptr) covers_->followOutputs();
+    if (sessionLock_ != nullptr) sessionLock_->followOutputs();
+}
+
+void WaylandDesktopServices::flushCovers() {
+    if (covers_ != nullptr) covers_->flushPaint();
 }
 
 void WaylandDesktopServices::askSessionLock() {

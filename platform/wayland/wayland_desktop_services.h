@@ -11,6 +11,7 @@
 #include "platform/wayland/held_pointer.h"
 #include "platform/wayland/keyboard_claim.h"
 #include "platform/wayland/layer_surface.h"
+#include "platform/wayland/output_covers.h"
 #include "platform/wayland/seat.h"
 #include "platform/wayland/session_lock.h"
 #include "platform/wayland/sync_point.h"
@@ -82,6 +83,10 @@ public:
     std::function<void(bool held)> onSessionLockHeld;
     // For a program about to end: an unlock is seen through.
     void settle();
+    // Outputs came, went or changed: every one stays covered while locked.
+    void followOutputs();
+    // Paints the covers of the outputs beyond the first, if any.
+    void flushCovers();
 
     // Every effect asked for holds, as far as the compositor has said.
     bool inForce() const;
@@ -119,6 +124,7 @@ private:
     bool screenSaver_ = false;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     std::unique_ptr<SyncPoint> lockHandled_;
+    std::unique_ptr<OutputCovers> covers_;
     std::unique_ptr<SessionLock> sessionLock_;
     bool heldBefore_ = false;  // the session lock held since the flag was set
     bool adopted_ = false;     // taken over from a Kestavo that died

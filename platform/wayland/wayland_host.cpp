@@ -93,7 +93,7 @@ void WaylandHost::applyGeometry() {
 
 void WaylandHost::outputsChanged() {
     waitingForOutput_ = false;
-    if (SessionLock* lock = desktop_.sessionLock()) lock->followOutputs();
+    desktop_.followOutputs();
     const Output* first = connection_.firstOutput();
     if (panel_ != nullptr) panel_->followOutput(first);
     if (first == nullptr || app_.form() == nullptr) return;
@@ -140,6 +140,7 @@ void WaylandHost::flushPaint() {
         panel_->commitState();
         panel_->flushPaint(paint);
     }
+    desktop_.flushCovers();
     // The layer surface shows the unlocked panel before the lock goes.
     bool held = lock != nullptr && lock->state() == SessionLock::State::Locked;
     desktop_.releaseSessionLock();
