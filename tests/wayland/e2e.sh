@@ -228,6 +228,15 @@ launch_kestavo() {
 start_kestavo() {
     launch_kestavo "$@"
     eventually title_shows || fail "the panel did not show"
+    # sway 1.10 gives a new layer surface that takes the keyboard on demand
+    # the keyboard and takes it back at once when a window had it: there
+    # the user clicks the panel (its bare body, which does nothing else).
+    if [[ $compositor == sway110 && -s $work/window ]]; then
+        click $((px + 30)) $((py + 100))
+        # Off the panel again, and away from the corners and places that the
+        # cases look at, so that the compositor's cursor is in no picture.
+        pointer abs $((screen_w - 40)) 40
+    fi
 }
 
 alive() { kill -0 "$kestavo_pid" 2>/dev/null && [[ $(ps -o stat= -p "$kestavo_pid") != Z* ]]; }
@@ -333,7 +342,8 @@ differing() { # differing A B DRAW
         echo "a picture of another size"
         return
     fi
-    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+    # shellcheck disable=SC2086 # FUZZ holds compare's options, if any
+    compare -metric AE ${FUZZ:-} "$work/a.png" "$work/b.png" null: 2>&1 || true
 }
 
 # "Kestavo - 加锁状态" has three times the yellow of "Kestavo".
@@ -693,6 +703,9 @@ case_refused() {
     not covered || fail "the panel looks locked"
     not locked_text || fail "the panel shows the locked state"
     not star_shows || fail "the password box is not empty"
+    # The panel showed anew under swaylock's lock, where no surface but the
+    # lock's gets the keyboard: a click on the box gives it.
+    click $((screen_w / 2)) $((screen_h / 2))
     key Return
     eventually not box_shows || fail "Enter left the box up"
     lock secret
@@ -706,6 +719,7 @@ stopped() { [[ $(ps -o stat= -p "$kestavo_pid") == T* ]]; }
 case_keyboard_by_click() {
     start_window
     start_kestavo
+    # On sway 1.10 start_kestavo gave it the keyboard by a click.
     type_text "x"
     eventually star_shows || fail "the panel did not have the keyboard at its start"
     key BackSpace
@@ -789,9 +803,27 @@ scaled_output() { # scaled_output FACTOR
     eventually scaled_panel_centred || fail "the panel is not centred at scale $scale: $(cat "$work/box")"
     # sway 1.7 offers no fractional scale: it scales a picture drawn at 2.
     if [[ $scale == *.* ]] && ! has_session_lock; then return; fi
+    # At a fractional scale a 285 pixel surface stands between device
+    # pixels, and the compositor filters the picture onto its place: each
+    # pixel is within 30 % of --screenshot's (one pixel off, thousands are
+    # not), else exactly equal.
     local diff
-    diff=$(differing "$work/expected.png" "$work/panel.png" "$(text_boxes 0 0 "$scale")")
-    [[ $diff == 0 ]] || fail "at scale $scale the panel differs from --screenshot --scale in $diff pixels"
+    if [[ $scale != *.* ]]; then
+        diff=$(differing "$work/expected.png" "$work/panel.png" "$(text_boxes 0 0 "$scale")")
+        [[ $diff == 0 ]] || fail "at scale $scale the panel differs from --screenshot --scale in $diff pixels"
+        return
+    fi
+    # The box found may hold the row or column the filter spread: the
+    # picture is at one of its corners.
+    local size at least=""
+    size=$(identify -format %wx%h "$work/expected.png")
+    for at in +0+0 +1+0 +0+1 +1+1; do
+        convert "$work/panel.png" -crop "$size$at" +repage "$work/at.png"
+        diff=$(FUZZ="-fuzz 30%" differing "$work/expected.png" "$work/at.png" "$(text_boxes 0 0 "$scale")")
+        [[ $diff =~ ^[0-9]+$ ]] || continue
+        if [[ -z $least ]] || ((diff < least)); then least=$diff; fi
+    done
+    [[ $least == 0 ]] || fail "at scale $scale the panel differs from --screenshot --scale in ${least:-all} pixels"
 }
 # The panel's box on the output, in the output's pixels: whatever is not
 # the window, a few pixels away from the edges where the pointer is.
@@ -809,7 +841,9 @@ scaled_panel_centred() {
     # Of the expected size (to a pixel where sway 1.7 scales a picture drawn
     # at 2), and centred to within a pixel and a half of the output's middle.
     local slack=0 dx=$((2 * x + w - out_w)) dy=$((2 * y + h - out_h))
-    if [[ $scale == *.* ]] && ! has_session_lock; then slack=1; fi
+    # A fractional scale puts the panel's edges between device pixels,
+    # which the compositor's filter spreads a row or column further.
+    if [[ $scale == *.* ]]; then slack=1; fi
     ((w - ew <= slack && ew - w <= slack && h - eh <= slack && eh - h <= slack)) &&
         ((dx <= 3 && dx >= -3 && dy <= 3 && dy >= -3))
 }
@@ -825,8 +859,12 @@ case_locked_picture() {
     "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
     lock secret
     # Before any motion: nothing but grey outside the panel and a cursor's
-    # size to its right and below.
-    local panel="rectangle $px,$py $((px + 285 + 32)),$((py + 153 + 32))" diff
+    # size to its right and below, but for the compositor's own cursor where
+    # the pointer is: a client can hide it only once the compositor tells it
+    # of the pointer, which no compositor here does before it moves.
+    # The panel's cursor may show at once, held at the panel's corner, its
+    # arrow's tip a few pixels in from its image's.
+    local panel="rectangle $((px - 8)),$((py - 8)) $((px + 285 + 32)),$((py + 153 + 32)) rectangle 0,0 52,52" diff
     grey_outside() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$panel")
@@ -862,6 +900,8 @@ case_older_overlay() {
     if has_session_lock; then
         local before
         before=$(wc -l <"$work/overlay")
+        # The click on 加锁 gave the button the focus: the box takes it back.
+        click $((px + 100)) $((py + 56))
         type_text "x"
         eventually star_shows || fail "the locked panel got no key"
         ! tail -n +$((before + 1)) "$work/overlay" | grep -q '^key' || fail "the older overlay got keys while locked"
