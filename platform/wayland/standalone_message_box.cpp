@@ -47,8 +47,9 @@ void showStandaloneMessageBox(Connection& connection, posix::CloseSignals& signa
     cairo_backend::PangoTextMeasurer measurer;
     dialogs::MessageBoxView view(measurer, {prompt, forms::vbInformation, "Kestavo"});
     LayerSurface surface(connection, "kestavo", ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, output);
-    surface.place({(output->width() - view.width()) / 2, (output->height() - view.height()) / 2, view.width(),
-                   view.height()});
+    // High on the output, where a panel centred on it leaves room: sway 1.7
+    // stacks a newer overlay surface below an older one.
+    surface.place({(output->width() - view.width()) / 2, output->height() / 8, view.width(), view.height()});
     surface.setKeyboard(KeyboardFocus::OnDemand);
     surface.commitState();
     posix::SteadyClock clock;

@@ -917,6 +917,61 @@ case_older_overlay() {
     eventually uncovered || fail "a click on 解锁 did not unlock"
 }
 
+# A second Kestavo on the same display says so, on stderr and in a box of
+# its own, and ends with status 1 once the box goes; the first goes on.
+case_second_instance() {
+    start_kestavo
+    local first=$kestavo_pid
+    "$kestavo_bin" >"$work/second.out" 2>"$work/second.err" &
+    local second=$!
+    pids+=("$second")
+    eventually grep -q "Kestavo is already running" "$work/second.err" || fail "the second one did not say so"
+    # The box stands high on the output, above where the panel is centred.
+    high_box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 8)) 300 20 '#000080') > 200)); }
+    eventually high_box_shows || fail "the second one showed no message box"
+    # A click on its title strip gives it the keyboard.
+    click $((screen_w / 2)) $((screen_h / 8 + 8))
+    key Return
+    local status=0
+    wait "$second" || status=$?
+    [[ $status == 1 ]] || fail "the second one ended with status $status"
+    kestavo_pid=$first
+    alive || fail "the first one ended"
+    title_shows || fail "the first panel changed"
+    # The box had the keyboard; a click gives it to the first panel again.
+    click $((px + 30)) $((py + 100))
+    lock secret
+    unlock secret
+}
+
+# A Kestavo that dies locked leaves the session locked for nobody; the next
+# one takes the lock over, shows its panel unlocked on the lock with a box
+# that says why, and a lock and unlock with a password of the user's
+# choosing give the desktop back.
+case_take_over() {
+    has_session_lock || skip "does not apply: sway 1.7 has no session lock that outlives the panel"
+    start_window
+    start_kestavo
+    lock secret
+    kill -9 "$kestavo_pid"
+    wait "$kestavo_pid" 2>/dev/null || true
+    not grim_has "#$window_colour" || fail "the desktop shows after kill -9"
+    launch_kestavo
+    eventually grep -q "taking the lock over" "$work/kestavo.err" || fail "the new one did not take the lock over"
+    eventually box_shows || fail "no message box says why"
+    covered || fail "the lock taken over does not cover the output"
+    key Return
+    eventually not box_shows || fail "Enter left the box up"
+    eventually title_shows || fail "the panel is not shown unlocked on the lock"
+    lock again
+    unlock again
+    eventually window_shows || fail "the desktop did not come back"
+    # sway 1.10 gives the keyboard back to the window: the panel is clicked.
+    click $((px + 30)) $((py + 100))
+    key Escape
+    eventually ended || fail "Esc did not end the panel once the desktop was back"
+}
+
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
 start_compositor
 "case_$case_name"
