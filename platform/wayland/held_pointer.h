@@ -48,7 +48,6 @@ private:
     Connection& connection_;
     Seat& seat_;
     wl_surface* parent_ = nullptr;
-    wl_surface* cursor_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
     bool shown_ = false;
     SurfacePoint origin_{};

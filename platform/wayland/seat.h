@@ -1,7 +1,6 @@
 #pragma once
 
 #include <wayland-client.h>
-#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "platform/forms/application.h"
 #include "platform/wayland/connection.h"
+#include "platform/wayland/cursor_arrow.h"
 #include "platform/wayland/key_repeat.h"
 
 struct zwp_relative_pointer_v1;
@@ -58,8 +58,8 @@ public:
     // Told when the keyboard's focus comes to a surface or leaves it.
     std::function<void(wl_surface* surface, bool entered)> onKeyboardFocus;
 
-    // The cursor's image: the arrow of the user's theme; null if none.
-    wl_cursor_image* cursorImage();
+    // The arrow of the user's cursor theme.
+    CursorArrow& arrow() { return arrow_; }
     // Hides the compositor's cursor over our surfaces, or shows it again.
     void hideCursor(bool hidden);
 
@@ -105,9 +105,7 @@ private:
     xkb_context* xkb_;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
-    wl_cursor_theme* cursorTheme_ = nullptr;
-    wl_surface* cursorSurface_ = nullptr;
-    wl_cursor_image* cursorImage_ = nullptr;
+    CursorArrow arrow_;
     KeyRepeat repeat_;
 };
 
