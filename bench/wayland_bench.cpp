@@ -51,7 +51,7 @@ double waitFor(Clock::time_point start, Condition done, const char* what) {
 }
 
 struct Figures {
-    std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, pssKb, dirtyKb, rssKb;
+    std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, pssKb, dirtyKb, rssKb, wtypeMs;
 };
 
 // Ten seconds locked and idle: what the scheduler counted, and memory.
@@ -96,6 +96,11 @@ void measureKestavo(const std::string& binary, Client& client, bool clickFirst, 
     waitFor(Clock::now(), [&] { return pixel(10, 10) != kKestavoGrey; }, "the unlock");
     figures.rssKb.push_back(statusKb(pid, "VmHWM:"));
     stop(pid);
+    // What wtype alone takes to start and send one key, which the Enter
+    // figures include.
+    start = Clock::now();
+    runToEnd({"wtype", "-k", "Shift_L"});
+    figures.wtypeMs.push_back(msSince(start));
 }
 
 // bubblewrap's report names the process it started.
@@ -184,6 +189,7 @@ void hostFigures(const std::string& binary, int runs) {
     std::printf("  start to panel on screen           %10.1f ms\n", median(kestavo.shownMs));
     std::printf("  Enter to input withheld            %10.1f ms\n", median(kestavo.withheldMs));
     std::printf("  Enter to every output covered      %10.1f ms\n", median(kestavo.coveredMs));
+    std::printf("    (both from wtype's start, which alone takes %.1f ms)\n", median(kestavo.wtypeMs));
     std::printf("  wake-ups, 10 s locked and idle     %10.2f /s\n", median(kestavo.wakeupsPerS));
     std::printf("  CPU, the same 10 s                 %10.3f %%\n", median(kestavo.cpuPercent));
     std::printf("  PSS, locked                        %10.1f MB\n", median(kestavo.pssKb) / 1024);
@@ -213,6 +219,7 @@ void rootFigures(const std::string& binary, const std::string& root, int runs) {
     std::printf("    to every output covered          (swaylock's start includes bwrap's, %.1f ms)\n",
                 median(bwrap));
     std::printf("  %-34s %10.1f ms\n", "Enter to input withheld", median(kestavo.withheldMs));
+    std::printf("    (Enter from wtype's start, which alone takes %.1f ms)\n", median(kestavo.wtypeMs));
     line("wake-ups, 10 s locked and idle", median(kestavo.wakeupsPerS), median(swaylock.wakeupsPerS), "/s", 2);
     line("CPU, the same 10 s", median(kestavo.cpuPercent), median(swaylock.cpuPercent), "% ", 3);
     line("PSS, locked", median(kestavo.pssKb) / 1024, median(swaylock.pssKb) / 1024, "MB", 1);
