@@ -133,6 +133,8 @@ focus_follows_mouse no
 xwayland disable
 # A shortcut of the compositor's own, which a lock withholds too.
 bindsym Ctrl+Alt+t exec touch $marks/shortcut
+# One that works while locked, as a user's way back to a locker.
+bindsym --locked Ctrl+Alt+l exec touch $marks/locked_binding
 CONFIG
             compositor_command=(sway -c "$work/sway.config")
             ;;
@@ -147,6 +149,7 @@ CONFIG
   <keyboard>
     <keybind key="C-A-t"><action name="Execute" command="touch $marks/shortcut"/></keybind>
     <keybind key="C-A-o" allowWhenLocked="yes"><action name="VirtualOutputAdd" output_name="HEADLESS-2"/></keybind>
+    <keybind key="C-A-l" allowWhenLocked="yes"><action name="Execute" command="touch $marks/locked_binding"/></keybind>
   </keyboard>
   <windowRules>
     <windowRule identifier="kestavo-probe"><action name="Maximize"/></windowRule>
@@ -594,6 +597,13 @@ case_kill9() {
     ! grim_has "#$window_colour" || fail "the desktop shows after kill -9"
     ! window_input_since "$before" || fail "the window got input after kill -9: $(tail -n +$((before + 1)) "$work/window" | head -3)"
     not shortcut_ran || fail "the compositor's shortcut ran after kill -9"
+    # What the outputs show for a lock whose client died: sway red, labwc black.
+    local dead=000000
+    if [[ $compositor == sway* ]]; then dead=FF0000; fi
+    pixel_is 10 10 "$dead" || fail "a lock left by a dead client shows $(pixel 10 10), not $dead"
+    # The way back: a binding that works while locked, which starts a locker.
+    wtype -M ctrl -M alt -k l -m alt -m ctrl
+    eventually test -e "$marks/locked_binding" || fail "a binding for the locked session did not run after kill -9"
 }
 
 case_close_unlocked() {
