@@ -16,9 +16,12 @@ namespace kestavo::wayland {
 namespace {
 
 // A few pixels of a runtime colour (&H00BBGGRR), in XRGB. Only the inner
-// ones are stretched: a compositor that filters the stretch then blends
-// them with their like, never with what lies beyond the buffer's edge.
-constexpr int kPatchSide = 4;
+// ones are stretched, a quarter of the side in from each edge: a
+// compositor that filters the stretch (labwc, sway 1.7 on a scaled output)
+// then blends them with their like, never with what lies beyond the
+// buffer's edge.
+constexpr int kPatchSide = 8;
+constexpr int kPatchMargin = kPatchSide / 4;
 
 wl_buffer* colourPatch(wl_shm* shm, forms::Color color) {
     std::uint32_t xrgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
@@ -83,8 +86,9 @@ void Backdrop::flush(const ShmBuffers::PaintFn& paint) {
     if (!stretched_ && width_ > 0 && height_ > 0) {
         wl_surface_attach(surface_, patch_, 0, 0);
         wl_surface_damage_buffer(surface_, 0, 0, kPatchSide, kPatchSide);
-        wp_viewport_set_source(viewport_, wl_fixed_from_int(1), wl_fixed_from_int(1), wl_fixed_from_int(kPatchSide - 2),
-                               wl_fixed_from_int(kPatchSide - 2));
+        wp_viewport_set_source(viewport_, wl_fixed_from_int(kPatchMargin), wl_fixed_from_int(kPatchMargin),
+                               wl_fixed_from_int(kPatchSide - 2 * kPatchMargin),
+                               wl_fixed_from_int(kPatchSide - 2 * kPatchMargin));
         wp_viewport_set_destination(viewport_, width_, height_);
         stretched_ = true;
         changed = true;
