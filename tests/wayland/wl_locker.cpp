@@ -4,8 +4,6 @@
 // stdout "locked", or "refused" if the compositor will not have it. It
 // unlocks when stdin says "unlock", then says "unlocked"; at the end of
 // stdin it leaves without unlocking, as a locker that dies.
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "tests/wayland/solid_buffer.h"
 
 namespace {
 
@@ -40,30 +39,13 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
-wl_buffer* solidBuffer(wl_shm* shm, int width, int height) {
-    int stride = width * 4;
-    std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    int fd = memfd_create("wl-locker", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return nullptr;
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) return nullptr;
-    auto* pixels = static_cast<std::uint32_t*>(data);
-    for (std::size_t i = 0; i < size / 4; ++i) pixels[i] = kColour;
-    munmap(data, size);
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
-
 const ext_session_lock_surface_v1_listener kSurfaceListener = {
     [](void* data, ext_session_lock_surface_v1* lockSurface, std::uint32_t serial, std::uint32_t w,
        std::uint32_t h) {
         auto* cover = static_cast<Cover*>(data);
         ext_session_lock_surface_v1_ack_configure(lockSurface, serial);
         if (cover->buffer != nullptr) wl_buffer_destroy(cover->buffer);
-        cover->buffer = solidBuffer(cover->shm, static_cast<int>(w), static_cast<int>(h));
+        cover->buffer = kestavo::testing::solidBuffer(cover->shm, static_cast<int>(w), static_cast<int>(h), kColour);
         wl_surface_attach(cover->surface, cover->buffer, 0, 0);
         wl_surface_damage_buffer(cover->surface, 0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
         wl_surface_commit(cover->surface);

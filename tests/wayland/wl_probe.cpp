@@ -17,11 +17,14 @@
 #include <string>
 
 #include "platform/wayland/layer_shell_protocol.h"
+#include "tests/wayland/solid_buffer.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
+
+using kestavo::testing::solidBuffer;
 
 int usage() {
     std::fputs(
@@ -134,23 +137,6 @@ struct Window {
     int height = 0;
     bool mapped = false;
 };
-
-wl_buffer* solidBuffer(wl_shm* shm, int width, int height, std::uint32_t colour) {
-    int stride = width * 4;
-    std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    int fd = memfd_create("wl-probe", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return nullptr;
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) return nullptr;
-    auto* pixels = static_cast<std::uint32_t*>(data);
-    for (std::size_t i = 0; i < size / 4; ++i) pixels[i] = colour;
-    munmap(data, size);
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
 
 const xdg_wm_base_listener kWmBaseListener = {
     [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
