@@ -60,6 +60,12 @@ void WaylandDesktopServices::applySurfaceState() {
     layerSurface_->commitState();
 }
 
+bool WaylandDesktopServices::layerSurfaceShows() const {
+    if (sessionLock_ == nullptr || releasing_) return true;
+    SessionLock::State state = sessionLock_->state();
+    return state != SessionLock::State::Asked && state != SessionLock::State::Locked;
+}
+
 void WaylandDesktopServices::followFormSurface() {
     if (sessionLock_ != nullptr) {
         SessionLock::State state = sessionLock_->state();

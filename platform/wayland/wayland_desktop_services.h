@@ -64,8 +64,9 @@ public:
     // while the session is locked), or null while there is none.
     FormSurface* formSurface() const { return formSurface_; }
     // The layer surface shows the form unless a session lock is asked for
-    // or holds; it shows it again once the lock is to go.
-    bool layerSurfaceShows() const { return sessionLock_ == nullptr || releasing_; }
+    // or holds; it shows it again once the lock is to go, and while a lock
+    // that was lost is asked for again (covering the output as without one).
+    bool layerSurfaceShows() const;
     // The form's surface is what the session lock and the layer surface
     // say now; told through onFormSurfaceChanged when it changes.
     void followFormSurface();
