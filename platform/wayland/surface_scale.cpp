@@ -22,7 +22,7 @@ SurfaceScale::~SurfaceScale() {
 }
 
 double SurfaceScale::factor() const {
-    if (fractional_ != nullptr) return scale120_ / 120.0;
+    if (fractional_ != nullptr && scale120_ > 0) return scale120_ / 120.0;
     return outputScale_;
 }
 

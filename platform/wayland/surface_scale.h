@@ -14,7 +14,8 @@ namespace kestavo::wayland {
 // The scale a surface's buffers should have: the compositor's preferred
 // scale for it where it offers wp_fractional_scale_v1 (1.5, say, shown
 // through a viewport), else the integer scale of the output it is on
-// (through wl_surface.set_buffer_scale). Subsurfaces take their parent's.
+// (through wl_surface.set_buffer_scale), which also stands until the
+// preferred one is told. Subsurfaces take their parent's.
 class SurfaceScale {
 public:
     SurfaceScale(Connection& connection, wl_surface* surface);
@@ -37,7 +38,7 @@ private:
     void changed(double before);
 
     wp_fractional_scale_v1* fractional_ = nullptr;
-    std::uint32_t scale120_ = 120;
+    std::uint32_t scale120_ = 0;  // none told yet
     int outputScale_ = 1;
 };
 

@@ -752,8 +752,13 @@ case_keyboard_by_click() {
     window_takes_keys "after a click on it again"
 }
 window_keys_since() { tail -n +$(($1 + 1)) "$work/window" | grep -q '^key [0-9]* pressed'; }
+# The window holds the keyboard: the last focus it heard of came to it.
+window_has_keyboard() { grep -E '^keyboard (enter|leave)' "$work/window" | tail -n1 | grep -q enter; }
 window_takes_keys() {
     local before
+    # sway 1.7 hands the panel the keyboard back after a click on the
+    # window, which the panel then lets go: the keys wait for the last word.
+    eventually window_has_keyboard || fail "the window did not get the keyboard $1"
     before=$(window_lines)
     type_text "y"
     eventually window_keys_since "$before" || fail "the window got no keys $1"
@@ -813,19 +818,25 @@ scaled_output() { # scaled_output FACTOR
     eventually scaled_panel_centred || fail "the panel is not centred at scale $scale: $(cat "$work/box")"
     # sway 1.7 offers no fractional scale: it scales a picture drawn at 2.
     if [[ $scale == *.* ]] && ! has_session_lock; then return; fi
-    # At a fractional scale a 285 pixel surface stands between device
-    # pixels, and the compositor filters the picture onto its place: each
-    # pixel is within 30 % of --screenshot's (one pixel off, thousands are
-    # not), else exactly equal.
-    local diff
+    # The picture settles: a compositor may tell the panel its scale only
+    # after the first frame, which the panel then paints again.
+    eventually scaled_panel_matches "$scale" ||
+        fail "at scale $scale the panel differs from --screenshot --scale in $(cat "$work/diff") pixels"
+}
+# At a fractional scale a 285 pixel surface stands between device pixels,
+# and the compositor filters the picture onto its place: each pixel is
+# within 30 % of --screenshot's (one pixel off, thousands are not), else
+# exactly equal. The box found may hold the row or column the filter
+# spread: the picture is at one of its corners.
+scaled_panel_matches() { # scaled_panel_matches FACTOR
+    local scale=$1 diff size at least=""
+    scaled_panel_centred || { echo "some" >"$work/diff"; return 1; }
     if [[ $scale != *.* ]]; then
         diff=$(differing "$work/expected.png" "$work/panel.png" "$(text_boxes 0 0 "$scale")")
-        [[ $diff == 0 ]] || fail "at scale $scale the panel differs from --screenshot --scale in $diff pixels"
+        echo "$diff" >"$work/diff"
+        [[ $diff == 0 ]]
         return
     fi
-    # The box found may hold the row or column the filter spread: the
-    # picture is at one of its corners.
-    local size at least=""
     size=$(identify -format %wx%h "$work/expected.png")
     for at in +0+0 +1+0 +0+1 +1+1; do
         convert "$work/panel.png" -crop "$size$at" +repage "$work/at.png"
@@ -833,7 +844,8 @@ scaled_output() { # scaled_output FACTOR
         [[ $diff =~ ^[0-9]+$ ]] || continue
         if [[ -z $least ]] || ((diff < least)); then least=$diff; fi
     done
-    [[ $least == 0 ]] || fail "at scale $scale the panel differs from --screenshot --scale in ${least:-all} pixels"
+    echo "${least:-all}" >"$work/diff"
+    [[ $least == 0 ]]
 }
 # The panel's box on the output, in the output's pixels: whatever is not
 # the window, a few pixels away from the edges where the pointer is.
