@@ -55,6 +55,17 @@ public:
 
     BCRYPT_ALG_HANDLE handle() const { return handle_; }
 
+    // The size of the object that a hash of this algorithm works in.
+    ULONG hashObjectBytes() const {
+        DWORD bytes = 0;
+        ULONG written = 0;
+        if (!succeeded(::BCryptGetProperty(handle_, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&bytes),
+                                           sizeof(bytes), &written, 0))) {
+            throw std::runtime_error("HMAC-SHA-256 does not say its object's size");
+        }
+        return bytes;
+    }
+
 private:
     BCRYPT_ALG_HANDLE handle_ = nullptr;
 };
@@ -82,9 +93,12 @@ public:
     }
 
 private:
+    // The hash works in an object of ours, which takes in the text and the
+    // key: it is wiped as soon as the hash is done with it.
     void hash(std::string_view text, const SecretBytes& out) const {
         BCRYPT_HASH_HANDLE hash = nullptr;
-        bool ok = succeeded(::BCryptCreateHash(algorithm_.handle(), &hash, nullptr, 0, key_.data(), key_.size(), 0));
+        bool ok = succeeded(::BCryptCreateHash(algorithm_.handle(), &hash, hashObject_.data(), hashObject_.size(),
+                                               key_.data(), key_.size(), 0));
         // BCryptHashData takes a ULONG length: feed longer texts in pieces.
         auto* bytes = reinterpret_cast<UCHAR*>(const_cast<char*>(text.data()));
         for (std::size_t done = 0; ok && done < text.size();) {
@@ -94,12 +108,14 @@ private:
         }
         ok = ok && succeeded(::BCryptFinishHash(hash, out.data(), out.size(), 0));
         if (hash != nullptr) ::BCryptDestroyHash(hash);
+        ::SecureZeroMemory(hashObject_.data(), hashObject_.size());
         if (!ok) throw std::runtime_error("the password could not be hashed");
     }
 
     HmacAlgorithm algorithm_;
     SecretBytes key_{kKeyBytes};
     SecretBytes hash_{kHashBytes};
+    SecretBytes hashObject_{algorithm_.hashObjectBytes()};
 };
 
 }  // namespace
