@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/win32/panel_window.h"
@@ -36,14 +37,36 @@ std::string rect(const RECT& r) {
     return text("%ld,%ld", r.left, r.top) + "," + text("%ld,%ld", r.right, r.bottom);
 }
 
+// The covers of the monitors other than the primary, shown: how many, and
+// where, as LEFT,TOP,RIGHT,BOTTOM joined by "/".
+std::pair<int, std::string> covers() {
+    int count = 0;
+    std::string where;
+    HWND cover = nullptr;
+    while ((cover = ::FindWindowExW(nullptr, cover, L"KestavoCover", nullptr)) != nullptr) {
+        if (!::IsWindowVisible(cover)) continue;
+        RECT r{};
+        ::GetWindowRect(cover, &r);
+        if (count++ > 0) where += "/";
+        where += rect(r);
+    }
+    return {count, where.empty() ? "none" : where};
+}
+
 std::vector<Field> state() {
     HWND panel = panelWindow();
     RECT window{};
     bool topmost = false;
+    LONG_PTR style = 0;
+    LONG_PTR exStyle = 0;
+    RECT regionBox{};
     if (panel != nullptr) {
         ::GetWindowRect(panel, &window);
-        topmost = (::GetWindowLongPtrW(panel, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        style = ::GetWindowLongPtrW(panel, GWL_STYLE);
+        exStyle = ::GetWindowLongPtrW(panel, GWL_EXSTYLE);
+        topmost = (exStyle & WS_EX_TOPMOST) != 0;
     }
+    bool region = panel != nullptr && ::GetWindowRgnBox(panel, &regionBox) != ERROR;
     RECT clip{};
     ::GetClipCursor(&clip);
     BOOL saver = FALSE;
@@ -54,6 +77,7 @@ std::vector<Field> state() {
     // The buttons that the system has seen go down, in the runtime's bits.
     auto down = [](int button) { return (::GetAsyncKeyState(button) & 0x8000) != 0; };
     int buttons = (down(VK_LBUTTON) ? 1 : 0) | (down(VK_RBUTTON) ? 2 : 0) | (down(VK_MBUTTON) ? 4 : 0);
+    std::pair<int, std::string> shownCovers = covers();
     return {{"window", flag(panel != nullptr)},
             {"rect", rect(window)},
             {"topmost", flag(topmost)},
@@ -64,7 +88,15 @@ std::vector<Field> state() {
             {"saver", flag(saver != FALSE)},
             {"cursor", text("%ld,%ld", cursor.x, cursor.y)},
             {"buttons", std::to_string(buttons)},
-            {"screen", text("%ld,%ld", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))}};
+            {"screen", text("%ld,%ld", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))},
+            // What no other program may change: a plain, enabled popup of the desktop's.
+            {"popup", flag(panel != nullptr && (style & WS_POPUP) != 0 && (style & WS_CHILD) == 0)},
+            {"enabled", flag(panel != nullptr && (style & WS_DISABLED) == 0)},
+            {"seethrough", flag((exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) != 0)},
+            {"region", flag(region)},
+            {"owned", flag(panel != nullptr && ::GetWindow(panel, GW_OWNER) != nullptr)},
+            {"covers", std::to_string(shownCovers.first)},
+            {"coverrects", shownCovers.second}};
 }
 
 void print(const std::vector<Field>& fields) {

@@ -46,10 +46,12 @@ protected:
     }
 
     SteadyClock clock_;
+    DesktopWatch watch_;
+    Win32DesktopServices desktop_{watch_};
     GdiFonts fonts_;
     GdiTextMeasurer measurer_{fonts_};
     forms::Application app_{clock_, measurer_, forms::ScreenObject(15360, 11520), "Test"};
-    Win32Window window_{::GetModuleHandleW(nullptr), app_, fonts_, 0};
+    Win32Window window_{::GetModuleHandleW(nullptr), app_, fonts_, 0, desktop_, watch_};
     testing::TestForm form_{app_};
     HWND hwnd_ = nullptr;
     RECT placed_{};
