@@ -124,7 +124,12 @@ while IFS= read -r exe; do
 done < <(find "$build/tests" -name '*_test.exe' | sort)
 
 echo "== kestavo.exe end to end"
+source "$root/tests/win32/lib.sh"
 source "$root/tests/win32/e2e.sh"
+source "$root/tests/win32/hostile.sh"
+
+echo "-- the waits"
+check "every state waited for came" "$(paste -sd';' "$waits_in_vain")" ""
 
 if [[ -n $screenshot_out ]]; then
   "$magick" "$work/unlocked.png" -crop "285x153+$shot_left+$shot_top" +repage "$screenshot_out"

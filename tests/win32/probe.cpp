@@ -142,23 +142,32 @@ std::string utf8Of(const wchar_t* wide) {
     return utf8;
 }
 
-HWND aboutBox() {
+// A message box: the panel's own (the about box), or one that no panel
+// owns, as a program shows before or instead of its panel.
+// It counts once it shows its prompt: a box is made before its text.
+HWND messageBoxOf(bool panelsOwn) {
     HWND panel = panelWindow();
-    if (panel == nullptr) return nullptr;
+    if (panelsOwn && panel == nullptr) return nullptr;
     HWND box = nullptr;
     while ((box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
-        if (::GetWindow(box, GW_OWNER) == panel) return box;
+        HWND owner = ::GetWindow(box, GW_OWNER);
+        bool shown = ::IsWindowVisible(box) && ::GetWindowTextLengthW(::GetDlgItem(box, 0xFFFF)) > 0;
+        if (shown && (panelsOwn ? owner == panel : owner == nullptr)) return box;
     }
     return nullptr;
 }
 
-// The about box, once it shows: a dialog owned by the panel; its title, and
-// its prompt with each carriage return shown as "|", each line feed as "~"
-// and each blank as "_". Then it is dismissed, and gone when this returns.
-void messageBox() {
+// A message box, once it shows: its title, and its prompt with each
+// carriage return shown as "|", each line feed as "~" and each blank as
+// "_". Then it is dismissed, and gone when this returns. The panel's own
+// box is waited for only while a panel runs.
+void messageBox(bool panelsOwn) {
     auto deadline = Clock::now() + kPatience;
     HWND box = nullptr;
-    while ((box = aboutBox()) == nullptr && panelWindow() != nullptr && Clock::now() < deadline) ::Sleep(kPollMs);
+    while ((box = messageBoxOf(panelsOwn)) == nullptr && (!panelsOwn || panelWindow() != nullptr) &&
+           Clock::now() < deadline) {
+        ::Sleep(kPollMs);
+    }
     if (box == nullptr) {
         std::printf("box=0 window=%d\n", panelWindow() != nullptr ? 1 : 0);
         return;
@@ -238,7 +247,8 @@ int keyWatch() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | messagebox | fileicons EXE |\n"
+                 "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | messagebox | unowned-box |\n"
+                 "                     fileicons EXE |\n"
                  "                     colour X Y W H RRGGBB ge|le N | keys\n");
     return 2;
 }
@@ -252,7 +262,9 @@ int main(int argc, char** argv) {
     } else if (command == "wait" && argc > 2) {
         waitFor(argc - 2, argv + 2);
     } else if (command == "messagebox") {
-        messageBox();
+        messageBox(true);
+    } else if (command == "unowned-box") {
+        messageBox(false);
     } else if (command == "fileicons" && argc > 2) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
         std::printf("icons=%u\n", ::ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0));
