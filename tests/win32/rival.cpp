@@ -3,14 +3,14 @@
 // foreground with a topmost window of its own and lifts the cursor's
 // confinement, and it measures how long the lock takes to win both back.
 //
-//   kestavo_rival SECONDS [MOVES_PER_SECOND]
+//   kestavo_rival SECONDS [MOVES_PER_SECOND [PATIENCE_SECONDS]]
 //
 // Prints one line of figures: the moves posted and their rate, the fights,
 // how many lifts of the confinement took, how many times the lock won the
 // confinement and the foreground back, and the times it took (median and
-// most, in milliseconds). A fight that the lock does not win within a
-// minute counts as kept. The end-to-end test asserts the counts; the
-// benchmark prints the times.
+// most, in milliseconds). A fight that the lock does not win within the
+// patience (a minute unless given) counts as kept. The end-to-end test
+// asserts the counts; the benchmark prints the times.
 #include <windows.h>
 
 #include <algorithm>
@@ -26,7 +26,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(60);
 // Between fights: the lock's heartbeat is a second, so fights this close
 // show what events alone win back.
 constexpr auto kBetweenFights = std::chrono::milliseconds(150);
@@ -77,11 +76,12 @@ struct Times {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kestavo_rival SECONDS [MOVES_PER_SECOND]\n");
+        std::fprintf(stderr, "usage: kestavo_rival SECONDS [MOVES_PER_SECOND [PATIENCE_SECONDS]]\n");
         return 2;
     }
     double seconds = std::atof(argv[1]);
     int perSecond = argc > 2 ? std::atoi(argv[2]) : 1000;
+    auto patience = std::chrono::duration<double>(argc > 3 ? std::atof(argv[3]) : 60.0);
     HWND panel = kestavo::testing::panelWindow();
     if (panel == nullptr) {
         std::printf("window=0\n");
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         lifts += lifted ? 1 : 0;
         bool clipBack = !lifted;
         bool foregroundBack = false;
-        while ((!clipBack || !foregroundBack) && Clock::now() - start < kPatience) {
+        while ((!clipBack || !foregroundBack) && Clock::now() - start < patience) {
             pump();
             if (!clipBack && sameRect(clip(), confinement)) {
                 clipBack = true;
