@@ -105,24 +105,52 @@ void adoptAndWait(HWND panel) {
     std::printf("left=%d\n", ::GetAncestor(panel, GA_PARENT) != ours ? 1 : 0);
 }
 
+// A topmost window of ours shown over the middle of `target`, until one
+// of the panel's windows lies over that point again.
+void windowOver(HWND target) {
+    RECT r{};
+    ::GetWindowRect(target, &r);
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    HWND ours = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"kestavo intruder", WS_POPUP, middle.x - 50,
+                                  middle.y - 50, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ::SetWindowPos(ours, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    bool above = true;
+    for (DWORD waited = 0; above && waited < kPatienceMs; waited += 10) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+        above = ::WindowFromPoint(middle) == ours;
+        if (above) ::Sleep(10);
+    }
+    std::printf("covered=%d\n", above ? 0 : 1);
+}
+
 void addExStyle(HWND panel, LONG_PTR bits) {
     ::SetWindowLongPtrW(panel, GWL_EXSTYLE, ::GetWindowLongPtrW(panel, GWL_EXSTYLE) | bits);
 }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_intruder close | endsession | post-close | post-sysclose | hide | minimize |\n"
-                 "         notopmost | move | resize | quit-thread | quit-window | post-destroy | send-destroy |\n"
-                 "         region | parent-and-leave | parent-and-wait | owner-and-leave | layered | child-style |\n"
-                 "         disable | post-chord X Y | keystate-chord X Y | keyboard-chord X Y\n");
+                 "usage: kestavo_intruder [--cover] ACTION\n"
+                 "  ACTION: close | endsession | post-close | post-sysclose | hide | minimize | notopmost |\n"
+                 "          move | resize | quit-thread | quit-window | post-destroy | send-destroy | region |\n"
+                 "          parent-and-leave | parent-and-wait | owner-and-leave | layered | child-style |\n"
+                 "          disable | enable | window-over | display-change |\n"
+                 "          post-chord X Y | keystate-chord X Y | keyboard-chord X Y\n"
+                 "  --cover: at the cover of the first monitor other than the primary\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool atCover = argc > 1 && std::string(argv[1]) == "--cover";
+    if (atCover) {
+        --argc;
+        ++argv;
+    }
     std::string action = argc > 1 ? argv[1] : "";
-    HWND panel = panelWindow();
+    // The cover is pushed at as the panel is.
+    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr) : panelWindow();
     if (panel == nullptr) {
         std::printf("window=0\n");
         return 0;
@@ -176,6 +204,12 @@ int main(int argc, char** argv) {
         std::printf("restyled=1\n");
     } else if (action == "disable") {
         std::printf("wasdisabled=%d\n", ::EnableWindow(panel, FALSE) != FALSE ? 1 : 0);
+    } else if (action == "enable") {
+        std::printf("wasdisabled=%d\n", ::EnableWindow(panel, TRUE) != FALSE ? 1 : 0);
+    } else if (action == "window-over") {
+        windowOver(panel);
+    } else if (action == "display-change") {
+        send(panel, WM_DISPLAYCHANGE, 32, MAKELPARAM(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
     } else if (action == "post-chord" && atPoint) {
         postChord(panel, x, y);
     } else if (action == "keystate-chord" && atPoint) {
