@@ -5,21 +5,16 @@
 #include <cstdlib>
 
 #include "bench/allocation_count.h"
+#include "bench/null_desktop.h"
 #include "panel/form1.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/password_seal_factory.h"
 
 namespace {
 
 using kestavo::bench::allocations;
-
-class NullDesktop : public kestavo::DesktopServices {
-public:
-    void ClipCursor(const kestavo::ClipRect*) override {}
-    void SetWindowPos(std::intptr_t, std::intptr_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                      std::uint32_t) override {}
-    void SystemParametersInfoA(std::uint32_t, std::uint32_t, void*, std::uint32_t) override {}
-};
+using kestavo::bench::NullDesktop;
 
 }  // namespace
 
@@ -27,7 +22,8 @@ int main() {
     using namespace kestavo;
     headless::HeadlessApp display;
     NullDesktop desktop;
-    Form1 form(display.app(), desktop, makePasswordSeal());
+    headless::RecordingAttemptLog attempts;
+    Form1 form(display.app(), desktop, makePasswordSeal(), attempts);
     display.start(form);
     display.type("bench");
     display.pressKey(forms::vbKeyReturn);

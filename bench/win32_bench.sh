@@ -25,8 +25,8 @@ labels=(old new)
 rounds=${3:-3}
 seconds=${4:-10}
 build=$root/build/windows
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(($(nproc) < 8 ? $(nproc) : 8))" --target kestavo_probe kestavo_rival >/dev/null
+cmake --preset windows-tests >/dev/null
+cmake --build --preset windows-tests --target kestavo_probe kestavo_rival >/dev/null
 
 work=$build/wine-bench
 rm -rf "$work"

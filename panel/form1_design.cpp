@@ -17,8 +17,9 @@ void place(forms::Control& control, float left, float top, float width, float he
 }  // namespace
 
 Form1::Form1(forms::Application& app, DesktopServices& desktop, std::unique_ptr<PasswordSeal> seal,
-             PanelSettings settings)
-    : forms::Form(app, "Form1"), desktop_(desktop), settings_(settings), lockState_(std::move(seal)) {
+             AttemptLog& attempts, PanelSettings settings)
+    : forms::Form(app, "Form1"), desktop_(desktop), settings_(settings), lockState_(std::move(seal)),
+      lock_(*this, lockState_, attempts) {
     design();
     wireEvents();
 }
@@ -125,6 +126,7 @@ void Form1::wireEvents() {
     onQueryUnload = [this](std::int16_t& cancel, std::int16_t mode) { lock_.Form_QueryUnload(cancel, mode); };
     onKeyDown = [this](std::int16_t& key, std::int16_t shift) { Form_KeyDown(key, shift); };
     onMouseMove = [this](std::int16_t, std::int16_t, float, float) { ResetCloseButton(); };
+    onScreenChanged = [this] { lock_.Form_ScreenChanged(); };
     Command1.onClick = [this] { lock_.Command1_Click(); };
     Timer1.onTimer = [this] { lock_.Timer1_Timer(); };
     Error.onTimer = [this] { lock_.Error_Timer(); };

@@ -28,6 +28,7 @@ std::string panelKeysHelp(const PanelSettings& settings) {
            "  Esc         close the panel, only while it is unlocked\n"
            "  F1          about Kestavo\n"
            "  Tab         move to the next control (Shift+Tab: back)\n"
+           "A wrong password stays in the box: erase it with Backspace before the next try.\n"
            "\n"
            "Emergency exit: hold the " +
            chordWords(settings.exitChord) +

@@ -25,9 +25,9 @@ mkdir -p "$root/build"
 exec 9>"$root/build/windows.lock"
 flock 9
 
-cmake --preset windows >/dev/null
-# At most 8 jobs: the machine is shared.
-cmake --build --preset windows -j"$(($(nproc) < 8 ? $(nproc) : 8))"
+cmake --preset windows-tests >/dev/null
+# As many jobs as the preset says: the machine is shared.
+cmake --build --preset windows-tests
 
 work=$build/wine-test
 rm -rf "$work"

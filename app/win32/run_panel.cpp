@@ -7,6 +7,7 @@
 #include "platform/win32/console_output.h"
 #include "platform/win32/crash_guard.h"
 #include "platform/win32/desktop_watch.h"
+#include "platform/win32/event_log_attempt_log.h"
 #include "platform/win32/gdi_painter.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop_services.h"
@@ -49,7 +50,8 @@ int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& before
     try {
         Win32Window window(instance, app, fonts, kIconKeys, desktop, watch);
         app.setHost(window);
-        Form1 form(app, desktop, makePasswordSeal());
+        EventLogAttemptLog attempts;
+        Form1 form(app, desktop, makePasswordSeal(), attempts);
         if (beforeStart) beforeStart(window);
         app.start(form);
         return window.run();

@@ -20,11 +20,7 @@ forms::PixelRect drawnPart(const forms::Application& app) {
     for (const forms::Control* control : form.controls()) {
         if (control->Visible()) drawn = forms::united(drawn, control->windowPixelBox());
     }
-    if (app.tooltip().visible()) {
-        forms::PixelRect whole = form.screenPixelRect();
-        drawn = forms::united(drawn, app.tooltip().box(app.measurer(), {0, 0, whole.width, whole.height}));
-    }
-    return drawn;
+    return forms::united(drawn, app.tooltipBox());
 }
 
 // An opaque ExtTextOut with no text fills without making a brush.

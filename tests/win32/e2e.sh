@@ -273,7 +273,7 @@ echo "-- pixel parity with the Linux build"
 # The Linux programs come from the debug build, made here if need be.
 check_pixel_parity() {
   local linux=$root/build/debug result= deadline
-  if ! { cmake --preset debug && cmake --build --preset debug -j"$(($(nproc) < 8 ? $(nproc) : 8))" --target kestavo panel_parity; } \
+  if ! { cmake --preset debug && cmake --build --preset debug --target kestavo panel_parity; } \
     >"$work/parity-build.log" 2>&1; then
     fail "pixel parity: the Linux build failed, see $work/parity-build.log"
     return
