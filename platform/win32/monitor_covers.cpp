@@ -138,6 +138,7 @@ std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, st
     auto* cover = reinterpret_cast<Cover*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (cover == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     WindowKeeper& keeper = cover->keeper;
+    if (keeper.refuses(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_ERASEBKGND: {
         RECT client;
@@ -145,12 +146,6 @@ std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, st
         ::FillRect(reinterpret_cast<HDC>(wParam), &client, cover->owner->brush_);
         return 1;
     }
-    case WM_STYLECHANGING:
-        keeper.refuseStyleChange(wParam, *reinterpret_cast<STYLESTRUCT*>(lParam));
-        return 0;
-    case WM_WINDOWPOSCHANGING:
-        keeper.refusePlacement(*reinterpret_cast<WINDOWPOS*>(lParam));
-        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATEANDEAT;
     case WM_ACTIVATE:
