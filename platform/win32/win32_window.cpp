@@ -93,6 +93,7 @@ void Win32Window::windowLost() {
         ::MessageBoxW(nullptr, toWide(kLost).c_str(), L"Kestavo", MB_ICONERROR | MB_OK);
         finished_ = true;
         exitStatus_ = 1;
+        ::PostQuitMessage(exitStatus_);  // wakes the loop, as end() does
         return;
     }
     windowGeometryChanged();
