@@ -51,7 +51,8 @@ double waitFor(Clock::time_point start, Condition done, const char* what) {
 }
 
 struct Figures {
-    std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, pssKb, dirtyKb, rssKb, wtypeMs;
+    std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, pssKb, pssFileKb, pssAnonKb, dirtyKb,
+        rssKb, wtypeMs;
 };
 
 // Ten seconds locked and idle: what the scheduler counted, and memory.
@@ -65,6 +66,8 @@ void idleAndMemory(pid_t pid, Figures& figures) {
     figures.cpuPercent.push_back((after.cpuSeconds - before.cpuSeconds) / seconds * 100);
     figures.wakeupsPerS.push_back((after.runs - before.runs) / seconds);
     figures.pssKb.push_back(smapsKb(pid, "Pss:"));
+    figures.pssFileKb.push_back(smapsKb(pid, "Pss_File:"));
+    figures.pssAnonKb.push_back(smapsKb(pid, "Pss_Anon:"));
     figures.dirtyKb.push_back(smapsKb(pid, "Private_Dirty:"));
 }
 
@@ -193,6 +196,8 @@ void hostFigures(const std::string& binary, int runs) {
     std::printf("  wake-ups, 10 s locked and idle     %10.2f /s\n", median(kestavo.wakeupsPerS));
     std::printf("  CPU, the same 10 s                 %10.3f %%\n", median(kestavo.cpuPercent));
     std::printf("  PSS, locked                        %10.1f MB\n", median(kestavo.pssKb) / 1024);
+    std::printf("    of which files (libraries, fonts)%10.1f MB, anonymous %.1f MB\n", median(kestavo.pssFileKb) / 1024,
+                median(kestavo.pssAnonKb) / 1024);
     std::printf("  private dirty, locked              %10.1f MB\n", median(kestavo.dirtyKb) / 1024);
     std::printf("  peak RSS                           %10.1f MB\n\n", median(kestavo.rssKb) / 1024);
 }
@@ -218,11 +223,16 @@ void rootFigures(const std::string& binary, const std::string& root, int runs) {
     line("Enter (kestavo), start (swaylock)", median(kestavo.coveredMs), median(swaylock.coveredMs), "ms", 1);
     std::printf("    to every output covered          (swaylock's start includes bwrap's, %.1f ms)\n",
                 median(bwrap));
+    std::printf("  (swaylock's libraries come from the root, as sway 1.10's do, and share their pages with it;\n"
+                "   kestavo's come from the host, where nothing else maps them)\n");
     std::printf("  %-34s %10.1f ms\n", "Enter to input withheld", median(kestavo.withheldMs));
     std::printf("    (Enter from wtype's start, which alone takes %.1f ms)\n", median(kestavo.wtypeMs));
     line("wake-ups, 10 s locked and idle", median(kestavo.wakeupsPerS), median(swaylock.wakeupsPerS), "/s", 2);
     line("CPU, the same 10 s", median(kestavo.cpuPercent), median(swaylock.cpuPercent), "% ", 3);
     line("PSS, locked", median(kestavo.pssKb) / 1024, median(swaylock.pssKb) / 1024, "MB", 1);
+    line("  of which files (libraries, fonts)", median(kestavo.pssFileKb) / 1024, median(swaylock.pssFileKb) / 1024,
+         "MB", 1);
+    line("  of which anonymous", median(kestavo.pssAnonKb) / 1024, median(swaylock.pssAnonKb) / 1024, "MB", 1);
     line("private dirty, locked", median(kestavo.dirtyKb) / 1024, median(swaylock.dirtyKb) / 1024, "MB", 1);
     std::printf("  %-34s %10.1f ms\n", "kestavo: start to panel on screen", median(kestavo.shownMs));
 }
