@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/run_panel.h"
+#include "platform/wayland/display_socket.h"
 #include "platform/wayland/probe.h"
 
 namespace kestavo {
@@ -21,9 +22,8 @@ BackendChoice chooseBackend(const std::string& forced) {
                 "against X programs only"};
     case wayland::CompositorOffer::Unreachable: break;
     }
-    return {Backend::X11,
-            "no Wayland compositor answers on $WAYLAND_DISPLAY: trying X11; under Xwayland the lock holds against X "
-            "programs only"};
+    return {Backend::X11, "no Wayland compositor answers at " + wayland::displaySocketPath() +
+                              ": trying X11; under Xwayland the lock holds against X programs only"};
 }
 
 int runPanel(const BackendChoice& choice) {

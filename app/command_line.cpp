@@ -2,15 +2,16 @@
 
 #include <charconv>
 #include <string_view>
-#include <vector>
 
-#include "panel/panel_settings.h"
+#include "panel/panel_help.h"
 
 namespace kestavo {
 namespace {
 
 constexpr int kPanelWidth = 285;
 constexpr int kPanelHeight = 153;
+constexpr double kLeastScale = 1;
+constexpr double kMostScale = 4;
 
 // One option: its long name, an optional one-letter name, whether it
 // takes a value (as "--name VALUE" or "--name=VALUE"), whether it only
@@ -61,6 +62,18 @@ void parseScreen(CommandLine& command, std::string_view value) {
     command.screenshot.screenHeight = height;
 }
 
+// The display's scale, as a compositor gives it: 2 on a doubled output,
+// 1.5 on a fractional one.
+void parseScale(CommandLine& command, std::string_view value) {
+    double scale = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+    bool whole = error == std::errc() && end == value.data() + value.size() && !value.empty();
+    if (!whole || !(scale >= kLeastScale && scale <= kMostScale)) {
+        throw UsageError("invalid scale '" + std::string(value) + "': give a number from 1 to 4, such as 2 or 1.5");
+    }
+    command.screenshot.scale = scale;
+}
+
 constexpr Option kOptions[] = {
     {"screenshot", 0, true, false,
      [](CommandLine& c, std::string_view value) {
@@ -75,6 +88,7 @@ constexpr Option kOptions[] = {
     {"wrong", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.wrongPassword = true; }},
     {"hover", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.hover = true; }},
     {"screen", 0, true, true, parseScreen},
+    {"scale", 0, true, true, parseScale},
     {"backend", 0, true, false,
      [](CommandLine& c, std::string_view value) {
          if (value != "wayland" && value != "x11") {
@@ -106,20 +120,6 @@ const Option* findOption(std::string_view arg, std::string_view& inlineValue, bo
         if (option.name == name) return &option;
     }
     return nullptr;
-}
-
-// The chord as words: "left and right".
-std::string chordWords(std::int16_t chord) {
-    std::vector<std::string_view> names;
-    if (chord & forms::vbLeftButton) names.push_back("left");
-    if (chord & forms::vbRightButton) names.push_back("right");
-    if (chord & forms::vbMiddleButton) names.push_back("middle");
-    std::string words;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
-        words += names[i];
-    }
-    return words;
 }
 
 }  // namespace
@@ -175,6 +175,12 @@ std::string helpText() {
            "that offers layer shell (sway, river, Hyprland, labwc, wayfire), else on the\n"
            "X display of $DISPLAY. Under a Wayland compositor without layer shell only\n"
            "Xwayland can serve, and the lock then holds against X programs only.\n"
+           "On Wayland the lock is a session lock where the compositor offers\n"
+           "ext-session-lock-v1 (sway 1.8 and later, labwc, river, Hyprland, niri):\n"
+           "every output is covered, the compositor withholds all input from other\n"
+           "programs and its own shortcuts, and the session stays locked if Kestavo\n"
+           "dies. Elsewhere (sway 1.7) layer shell and an input inhibitor hold it.\n"
+           "One Kestavo runs per display.\n"
            "\n"
            "Options:\n"
            "  --backend=NAME     run on 'wayland' or 'x11', whatever the environment says\n"
@@ -188,22 +194,13 @@ std::string helpText() {
            screenRange() + " (default " + std::to_string(defaults.screenWidth) + "x" +
            std::to_string(defaults.screenHeight) +
            ")\n"
+           "      --scale=N      with --screenshot: as on a display of that scale, from\n"
+           "                     1 to 4, such as 2 or 1.5 (default 1)\n"
            "  -h, --help         show this help and exit\n"
            "  -V, --version      show the version and exit\n"
            "  --                 end the options\n"
-           "\n"
-           "Keys on the panel:\n"
-           "  Enter       lock with the typed password; unlock with the same one\n"
-           "  Esc         close the panel, only while it is unlocked\n"
-           "  F1          about Kestavo\n"
-           "  Tab         move to the next control (Shift+Tab: back)\n"
-           "A wrong password stays in the box: erase it with Backspace before the next try.\n"
-           "\n"
-           "Emergency exit: hold the " +
-           chordWords(PanelSettings{}.exitChord) +
-           " mouse buttons together and move the\n"
-           "pointer over the keys icon. This releases the lock and ends the program at\n"
-           "once, without the password, locked or unlocked.\n"
+           "\n" +
+           panelKeysHelp() +
            "\n"
            "Every lock, failed unlock attempt, unlock and emergency exit is written to\n"
            "the system log, with nothing of the password: see 'journalctl -t kestavo'.\n"

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "app/run_panel.h"
 #include "core/twips.h"
@@ -11,14 +12,27 @@
 #include "platform/posix/close_signals.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/posix/syslog_attempt_log.h"
+#include "platform/posix/warning.h"
 #include "platform/wayland/connection.h"
+#include "platform/wayland/display_instance.h"
 #include "platform/wayland/event_loop.h"
 #include "platform/wayland/seat.h"
+#include "platform/wayland/standalone_message_box.h"
 #include "platform/wayland/wayland_desktop_services.h"
 #include "platform/wayland/wayland_host.h"
 
 namespace kestavo {
 namespace {
+
+constexpr const char* kAlreadyRunning = "Kestavo is already running on this display.";
+constexpr const char* kRefused =
+    "Kestavo could not lock the session: the compositor\r"
+    "refused, as it does while another screen locker holds it.\r"
+    "The panel is unlocked. Lock it again later.";
+constexpr const char* kTakenOver =
+    "The Kestavo before this one ended while the session\r"
+    "was locked, and the session stayed locked.\r"
+    "Lock with a password and unlock with it to go back.";
 
 void openCompositor(std::optional<wayland::Connection>& connection) {
     try {
@@ -28,26 +42,38 @@ void openCompositor(std::optional<wayland::Connection>& connection) {
     }
 }
 
-}  // namespace
-
-// The panel on the Wayland compositor of $WAYLAND_DISPLAY: the runtime's
-// screen is the first output, and one loop serves the surfaces, the
-// timers and the signals until the end.
-int runPanelOnWayland() {
-    // Before anything else, so that no thread misses the blocked set.
-    posix::CloseSignals signals;
-    if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-    std::optional<wayland::Connection> opened;
-    openCompositor(opened);
-    wayland::Connection& connection = *opened;
-    if (connection.inhibitManager() == nullptr) {
-        std::fputs("kestavo: warning: the compositor offers no input inhibitor: while locked, other programs "
-                   "may still get input\n", stderr);
+void warnOfWeakLock(const wayland::Connection& connection) {
+    if (connection.sessionLocks() == nullptr && connection.inhibitManager() == nullptr) {
+        std::fputs("kestavo: warning: the compositor offers neither a session lock nor an input inhibitor: while "
+                   "locked, other programs and the compositor's shortcuts may still get input\n",
+                   stderr);
     }
     if (connection.pointerConstraints() == nullptr) {
         std::fputs("kestavo: warning: the compositor offers no pointer constraints: the pointer is not held in "
-                   "the panel while locked\n", stderr);
+                   "the panel while locked\n",
+                   stderr);
     }
+}
+
+// How one showing of the panel begins, and how it ended.
+struct Showing {
+    std::string notice;           // a message box once the panel shows
+    bool takeOver = false;        // take the session lock a dead Kestavo left
+    std::optional<float> left;    // where the panel stood, if not centred
+    float top = 0;
+};
+
+struct Outcome {
+    int status = 0;
+    bool refused = false;  // the lock did not take: show the panel afresh
+    float panelLeft = 0;
+    float panelTop = 0;
+};
+
+// The runtime, the form and what serves them, until the form ends or the
+// compositor refuses its lock.
+Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals, wayland::DisplayInstance& instance,
+                  const Showing& showing) {
     const wayland::Output* output = connection.firstOutput();
     if (output == nullptr) throw std::runtime_error("the Wayland compositor has no output to show the panel on");
     posix::SteadyClock clock;
@@ -61,10 +87,60 @@ int runPanelOnWayland() {
     wayland::WaylandHost host(connection, seat, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
+    Outcome outcome;
+    desktop.onLockRefused = [&] {
+        outcome.refused = true;
+        app.end(1);
+    };
+    desktop.onSessionLockHeld = [&](bool held) { instance.sessionLockHeld(held); };
     posix::SyslogAttemptLog attempts;
     Form1 form(app, desktop, makePasswordSeal(), attempts);
+    if (showing.left) {
+        form.StartUpPosition(0);
+        form.Move(*showing.left, showing.top, form.Width(), form.Height());
+    }
     app.start(form);
-    return loop.run();
+    if (showing.takeOver) desktop.takeOverSessionLock();
+    if (!showing.notice.empty()) host.tellOnceShown(showing.notice);
+    outcome.status = loop.run();
+    desktop.settle();
+    outcome.panelLeft = form.Picture1.Left();
+    outcome.panelTop = form.Picture1.Top();
+    return outcome;
+}
+
+}  // namespace
+
+// The panel on the Wayland compositor of $WAYLAND_DISPLAY: the runtime's
+// screen is the first output, and one loop serves the surfaces, the
+// timers and the signals until the end. A lock that the compositor
+// refuses did not take: the panel is shown afresh, unlocked, and says why.
+int runPanelOnWayland() {
+    // Before anything else, so that no thread misses the blocked set.
+    posix::CloseSignals signals;
+    if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::optional<wayland::Connection> opened;
+    openCompositor(opened);
+    wayland::Connection& connection = *opened;
+    wayland::DisplayInstance instance(connection);
+    if (!instance.first()) {
+        std::fprintf(stderr, "kestavo: %s\n", kAlreadyRunning);
+        wayland::showStandaloneMessageBox(connection, signals, kAlreadyRunning);
+        return 1;
+    }
+    warnOfWeakLock(connection);
+    Showing showing;
+    if (instance.sessionLeftLocked() && connection.sessionLocks() != nullptr) {
+        posix::warn("the Kestavo before this one ended while the session was locked: taking the lock over");
+        showing.takeOver = true;
+        showing.notice = kTakenOver;
+    }
+    for (;;) {
+        Outcome outcome = showPanel(connection, signals, instance, showing);
+        if (!outcome.refused) return outcome.status;
+        posix::warn("the compositor refused the session lock; the panel is unlocked again");
+        showing = {kRefused, false, outcome.panelLeft, outcome.panelTop};
+    }
 }
 
 }  // namespace kestavo

@@ -37,7 +37,8 @@ void renderScreenshot(const ScreenshotOptions& options) {
     }
 
     forms::PixelRect window = form.screenPixelRect();
-    cairo_backend::ImageCanvas canvas(window.width, window.height);
+    cairo_backend::ImageCanvas canvas(window.width, window.height, cairo_backend::CanvasFormat::Rgb24,
+                                      cairo_backend::PixelScale(options.scale));
     display.app().paint(canvas.painter(), {0, 0, window.width, window.height});
     canvas.savePng(options.path);
 }

@@ -12,6 +12,7 @@ struct ScreenshotOptions {
     bool hover = false;         // the pointer resting on the close button
     int screenWidth = 640;      // pixels of the virtual screen
     int screenHeight = 400;
+    double scale = 1;           // device pixels per pixel, as on a scaled display
 };
 
 // Renders the panel through the headless backend into a PNG; no display

@@ -1,259 +1,46 @@
-// Figures of the real kestavo binary under a private headless sway,
-// medians over several runs: start to panel on screen, Enter to input
-// withheld from other clients, wake-ups and CPU while locked and idle, and
-// peak RSS. Usage: wayland_bench KESTAVO [RUNS]
+// Figures of the real kestavo binary under a private headless sway with
+// two outputs, medians over several runs: on the host's sway 1.7 (layer
+// shell and the input inhibitor), and on sway 1.10 from the Debian 13 root
+// (the session lock) side by side with swaylock from the same root: start
+// or Enter to every output covered, Enter to input withheld, wake-ups and
+// CPU while locked and idle, and memory. Usage: wayland_bench KESTAVO [RUNS]
 //
 // A window of the bench's own lies under the panel: the compositor takes
-// the pointer from it the moment the lock's inhibitor holds. Screen
-// contents come from grim, which sees a frame at the output's refresh
-// (60 Hz headless), so "on screen" figures carry up to 17 ms of it.
-#include <fcntl.h>
-#include <poll.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
+// the pointer from it the moment the lock holds. Screen contents come from
+// grim, which sees a frame at the output's refresh (60 Hz headless), so
+// "covered" figures carry up to 17 ms of it, the same for both lockers.
 #include <sys/wait.h>
-#include <unistd.h>
-#include <wayland-client.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/process_support.h"
-#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
+#include "bench/wayland_bench_session.h"
 
 namespace {
 
 using namespace kestavo::bench;
-constexpr int kScreenW = 1280;
-constexpr int kScreenH = 1024;
-constexpr int kPanelX = 498;  // centred, halves to even
-constexpr int kPanelY = 436;
+constexpr std::uint32_t kKestavoGrey = 0x7C7D7E;
+// swaylock's colour as its user would write Kestavo's grey.
+constexpr const char* kSwaylockColour = "7e7d7c";
+constexpr std::uint32_t kSwaylockGrey = 0x7E7D7C;
 
-int runToEnd(const std::vector<std::string>& args) {
-    int status = 0;
-    waitpid(spawn(args, true), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A figure of /proc/PID/smaps_rollup, in kB: the process's share of what
+// it maps (Pss) and its private dirty pages.
+double smapsKb(pid_t pid, const std::string& field) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
+    }
+    return 0;
 }
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// One pixel of the output as grim sees it, as 0xRRGGBB.
-std::uint32_t pixel(int x, int y) {
-    std::string command = "grim -g '" + std::to_string(x) + "," + std::to_string(y) + " 1x1' -t ppm - 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("cannot run grim");
-    std::vector<unsigned char> data(256);
-    std::size_t n = std::fread(data.data(), 1, data.size(), pipe);
-    pclose(pipe);
-    if (n < 3) throw std::runtime_error("grim gave no picture");
-    return (std::uint32_t{data[n - 3]} << 16) | (std::uint32_t{data[n - 2]} << 8) | data[n - 1];
-}
-
-// A private headless sway; as root it runs as an unprivileged user.
-class Compositor {
-public:
-    Compositor() {
-        char dirTemplate[] = "/tmp/kestavo-wl-bench.XXXXXX";
-        if (mkdtemp(dirTemplate) == nullptr) throw std::runtime_error("mkdtemp");
-        dir_ = dirTemplate;
-        chmod(dir_.c_str(), 0755);
-        std::string runtime = dir_ + "/runtime";
-        mkdir(runtime.c_str(), 0700);
-        std::string config = dir_ + "/sway.config";
-        std::ofstream(config) << "output HEADLESS-1 resolution " << kScreenW << "x" << kScreenH
-                              << "\ndefault_border none\nfocus_follows_mouse no\nxwayland disable\n";
-        chmod(config.c_str(), 0644);
-        std::vector<std::string> args;
-        if (getuid() == 0) {
-            const char* user = "kestavo-sway";
-            if (getpwnam(user) == nullptr) {
-                runToEnd({"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", user});
-            }
-            passwd* pw = getpwnam(user);
-            if (pw == nullptr) throw std::runtime_error("cannot make the user for sway");
-            if (chown(runtime.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw std::runtime_error("chown");
-            args = {"setpriv", "--reuid=" + std::to_string(pw->pw_uid), "--regid=" + std::to_string(pw->pw_gid),
-                    "--init-groups"};
-        }
-        for (const char* a : {"env", "-i"}) args.emplace_back(a);
-        args.push_back(std::string("PATH=") + std::getenv("PATH"));
-        args.push_back("HOME=" + dir_);
-        args.push_back("XDG_RUNTIME_DIR=" + runtime);
-        for (const char* a : {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c"}) {
-            args.emplace_back(a);
-        }
-        args.push_back(config);
-        pid_ = spawn(args, true);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        for (int i = 0; i < 1000; ++i) {
-            for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
-                std::string name = entry.path().filename();
-                if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos) socket_ = name;
-            }
-            if (!socket_.empty()) break;
-            sleepMs(10);
-        }
-        if (socket_.empty()) throw std::runtime_error("sway did not start");
-        setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
-    }
-    ~Compositor() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        std::filesystem::remove_all(dir_);
-    }
-
-private:
-    std::string dir_;
-    std::string socket_;
-    pid_t pid_;
-};
-
-// The bench's own client: a window over the whole output and a pointer.
-class Client {
-    // First, so that the listeners below can name them.
-    wl_display* display_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    wl_shm* shm_ = nullptr;
-    wl_seat* seat_ = nullptr;
-    wl_pointer* wlPointer_ = nullptr;
-    xdg_wm_base* wmBase_ = nullptr;
-    zwlr_virtual_pointer_manager_v1* pointers_ = nullptr;
-    zwlr_virtual_pointer_v1* pointer_ = nullptr;
-    wl_surface* surface_ = nullptr;
-    xdg_surface* xdgSurface_ = nullptr;
-    int width_ = kScreenW;
-    int height_ = kScreenH;
-    bool mapped_ = false;
-    bool pointerInside_ = false;
-    std::uint32_t time_ = 0;
-
-public:
-    Client() {
-        for (int i = 0; i < 500 && display_ == nullptr; ++i) {
-            display_ = wl_display_connect(nullptr);
-            if (display_ == nullptr) sleepMs(10);
-        }
-        if (display_ == nullptr) throw std::runtime_error("cannot connect to sway");
-        wl_registry* registry = wl_display_get_registry(display_);
-        wl_registry_add_listener(registry, &kRegistry, this);
-        wl_display_roundtrip(display_);
-        if (wmBase_ == nullptr || pointers_ == nullptr || seat_ == nullptr) throw std::runtime_error("sway lacks a global");
-        xdg_wm_base_add_listener(wmBase_, &kWmBase, nullptr);
-        pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointers_, seat_);
-        surface_ = wl_compositor_create_surface(compositor_);
-        xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
-        xdg_surface_add_listener(xdgSurface_, &kXdgSurface, this);
-        xdg_toplevel_add_listener(xdg_surface_get_toplevel(xdgSurface_), &kToplevel, this);
-        wl_surface_commit(surface_);
-        while (!mapped_) dispatch(1000);
-    }
-
-    // Puts the pointer at (x, y) of the output, and waits until the
-    // compositor has taken it.
-    void movePointer(int x, int y) {
-        zwlr_virtual_pointer_v1_motion_absolute(pointer_, ++time_, static_cast<std::uint32_t>(x),
-                                                static_cast<std::uint32_t>(y), kScreenW, kScreenH);
-        zwlr_virtual_pointer_v1_frame(pointer_);
-        wl_display_roundtrip(display_);
-    }
-    bool pointerInside() const { return pointerInside_; }
-    // Handles events for up to `ms`; returns early once one came.
-    void dispatch(int ms) {
-        wl_display_flush(display_);
-        pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
-        if (poll(&fd, 1, ms) > 0) wl_display_dispatch(display_);
-        else wl_display_dispatch_pending(display_);
-    }
-
-private:
-    static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-        auto* c = static_cast<Client*>(data);
-        std::string_view id = interface;
-        if (id == wl_compositor_interface.name) {
-            c->compositor_ = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
-        } else if (id == wl_shm_interface.name) {
-            c->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-        } else if (id == wl_seat_interface.name && c->seat_ == nullptr) {
-            c->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
-            wl_seat_add_listener(c->seat_, &kSeat, c);
-        } else if (id == xdg_wm_base_interface.name) {
-            c->wmBase_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
-        } else if (id == zwlr_virtual_pointer_manager_v1_interface.name) {
-            c->pointers_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
-                wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-        }
-    }
-    static constexpr wl_registry_listener kRegistry = {global, [](void*, wl_registry*, std::uint32_t) {}};
-    static constexpr xdg_wm_base_listener kWmBase = {
-        [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }};
-    static constexpr xdg_toplevel_listener kToplevel = {
-        [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
-            auto* c = static_cast<Client*>(data);
-            if (w > 0) c->width_ = w;
-            if (h > 0) c->height_ = h;
-        },
-        [](void*, xdg_toplevel*) {}, nullptr, nullptr};
-    static void configure(void* data, xdg_surface* surface, std::uint32_t serial) {
-        auto* c = static_cast<Client*>(data);
-        xdg_surface_ack_configure(surface, serial);
-        int stride = c->width_ * 4;
-        std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(c->height_);
-        int fd = memfd_create("bench", MFD_CLOEXEC);
-        if (ftruncate(fd, static_cast<off_t>(size)) != 0) throw std::runtime_error("ftruncate");
-        void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, 0xFF2050A0u);
-        munmap(pixels, size);
-        wl_shm_pool* pool = wl_shm_create_pool(c->shm_, fd, static_cast<std::int32_t>(size));
-        wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, c->width_, c->height_, stride, WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(pool);
-        close(fd);
-        wl_surface_attach(c->surface_, buffer, 0, 0);
-        wl_surface_damage_buffer(c->surface_, 0, 0, c->width_, c->height_);
-        wl_surface_commit(c->surface_);
-        c->mapped_ = true;
-    }
-    static constexpr xdg_surface_listener kXdgSurface = {configure};
-    static constexpr wl_pointer_listener kPointer = {
-        [](void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {
-            static_cast<Client*>(data)->pointerInside_ = true;
-        },
-        [](void* data, wl_pointer*, std::uint32_t, wl_surface*) { static_cast<Client*>(data)->pointerInside_ = false; },
-        [](void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-        [](void*, wl_pointer*) {},
-        [](void*, wl_pointer*, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-        nullptr};
-    static constexpr wl_seat_listener kSeat = {
-        [](void* data, wl_seat* seat, std::uint32_t caps) {
-            auto* c = static_cast<Client*>(data);
-            if ((caps & WL_SEAT_CAPABILITY_POINTER) && c->wlPointer_ == nullptr) {
-                c->wlPointer_ = wl_seat_get_pointer(seat);
-                wl_pointer_add_listener(c->wlPointer_, &kPointer, c);
-            }
-        },
-        [](void*, wl_seat*, const char*) {}};
-
-};
-
-struct Figures {
-    std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, rssKb, wtypeMs;
-};
-
 
 template <class Condition>
 double waitFor(Clock::time_point start, Condition done, const char* what) {
@@ -263,25 +50,13 @@ double waitFor(Clock::time_point start, Condition done, const char* what) {
     return msSince(start);
 }
 
-void measure(const std::string& binary, Client& client, Figures& figures) {
-    client.movePointer(20, 20);
-    client.dispatch(50);
-    std::uint32_t window = pixel(kPanelX + 140, kPanelY + 100);
-    auto start = Clock::now();
-    pid_t pid = spawn({binary, "--backend", "wayland"}, true);
-    figures.shownMs.push_back(waitFor(start, [&] { return pixel(kPanelX + 140, kPanelY + 100) != window; }, "the panel"));
-    sleepMs(300);
-    runToEnd({"wtype", "secret"});
-    client.dispatch(50);
-    if (!client.pointerInside()) throw std::runtime_error("the pointer is not over the bench's window");
-    start = Clock::now();
-    pid_t enter = spawn({"wtype", "-k", "Return"}, true);
-    figures.withheldMs.push_back(waitFor(start, [&] {
-        client.dispatch(1);
-        return !client.pointerInside();
-    }, "the inhibitor"));
-    figures.coveredMs.push_back(waitFor(start, [&] { return pixel(0, 0) == 0x7C7D7E; }, "the cover"));
-    waitpid(enter, nullptr, 0);
+struct Figures {
+    std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, pssKb, pssFileKb, pssAnonKb, dirtyKb,
+        rssKb, wtypeMs;
+};
+
+// Ten seconds locked and idle: what the scheduler counted, and memory.
+void idleAndMemory(pid_t pid, Figures& figures) {
     sleepMs(500);
     SchedStat before = schedStatOf(pid);
     auto idle = Clock::now();
@@ -290,16 +65,176 @@ void measure(const std::string& binary, Client& client, Figures& figures) {
     double seconds = msSince(idle) / 1000;
     figures.cpuPercent.push_back((after.cpuSeconds - before.cpuSeconds) / seconds * 100);
     figures.wakeupsPerS.push_back((after.runs - before.runs) / seconds);
+    figures.pssKb.push_back(smapsKb(pid, "Pss:"));
+    figures.pssFileKb.push_back(smapsKb(pid, "Pss_File:"));
+    figures.pssAnonKb.push_back(smapsKb(pid, "Pss_Anon:"));
+    figures.dirtyKb.push_back(smapsKb(pid, "Private_Dirty:"));
+}
+
+void measureKestavo(const std::string& binary, Client& client, bool clickFirst, Figures& figures) {
+    client.movePointer(20, 20);
+    client.dispatch(50);
+    auto start = Clock::now();
+    pid_t pid = spawn({binary, "--backend", "wayland"}, true);
+    figures.shownMs.push_back(waitFor(start, [&] { return pixel(kPanelX + 140, kPanelY + 100) != Client::kColour; },
+                                      "the panel"));
+    sleepMs(300);
+    // sway 1.10 takes the keyboard from a new panel when a window had it.
+    if (clickFirst) client.click(kPanelX + 30, kPanelY + 100);
+    client.movePointer(20, 20);
+    runToEnd({"wtype", "secret"});
+    client.dispatch(50);
+    if (!client.pointerInside()) throw std::runtime_error("the pointer is not over the bench's window");
+    start = Clock::now();
+    pid_t enter = spawn({"wtype", "-k", "Return"}, true);
+    figures.withheldMs.push_back(waitFor(start, [&] {
+        client.dispatch(1);
+        return !client.pointerInside();
+    }, "input withheld"));
+    figures.coveredMs.push_back(waitFor(start, [&] { return everyOutputShows(kKestavoGrey); }, "the cover"));
+    waitpid(enter, nullptr, 0);
+    idleAndMemory(pid, figures);
     runToEnd({"wtype", "secret"});
     runToEnd({"wtype", "-k", "Return"});
-    waitFor(Clock::now(), [&] { return pixel(0, 0) != 0x7C7D7E; }, "the unlock");
+    waitFor(Clock::now(), [&] { return pixel(10, 10) != kKestavoGrey; }, "the unlock");
     figures.rssKb.push_back(statusKb(pid, "VmHWM:"));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    // What wtype alone takes to start and send one key.
+    stop(pid);
+    // What wtype alone takes to start and send one key, which the Enter
+    // figures include.
     start = Clock::now();
     runToEnd({"wtype", "-k", "Shift_L"});
     figures.wtypeMs.push_back(msSince(start));
+}
+
+// bubblewrap's report names the process it started.
+pid_t childPid(const std::string& info) {
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream file(info);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string all = text.str();
+        std::size_t at = all.find("\"child-pid\":");
+        if (at != std::string::npos) return std::atoi(all.c_str() + at + 12);
+        sleepMs(5);
+    }
+    throw std::runtime_error("bwrap named no child");
+}
+
+// swaylock from the root, its start timed to every output covered; it
+// unlocks on SIGUSR1.
+void measureSwaylock(const Compositor& compositor, Figures& figures) {
+    std::string info = compositor.runtime() + "/../swaylock.info";
+    std::vector<std::string> args = compositor.inRoot({"--bind", compositor.runtime(), compositor.runtime(),
+                                                       "--info-fd", "3"});
+    args.insert(args.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=/tmp", "XDG_RUNTIME_DIR=" + compositor.runtime(),
+                             "WAYLAND_DISPLAY=" + std::string(std::getenv("WAYLAND_DISPLAY")), "swaylock", "-c",
+                             kSwaylockColour});
+    auto start = Clock::now();
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t bwrap = fork();
+    if (bwrap == 0) {
+        // bwrap writes the pid of what it started to descriptor 3.
+        int fd = open(info.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 3);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    figures.coveredMs.push_back(waitFor(start, [&] { return everyOutputShows(kSwaylockGrey); }, "swaylock's cover"));
+    pid_t swaylock = childPid(info);
+    idleAndMemory(swaylock, figures);
+    kill(swaylock, SIGUSR1);
+    waitFor(Clock::now(), [&] { return pixel(10, 10) != kSwaylockGrey; }, "swaylock's unlock");
+    waitpid(bwrap, nullptr, 0);
+}
+
+// What bubblewrap itself takes to start a program from the root.
+double bwrapMs(const Compositor& compositor) {
+    std::vector<std::string> args = compositor.inRoot({});
+    args.emplace_back("true");
+    auto start = Clock::now();
+    runToEnd(args);
+    return msSince(start);
+}
+
+std::optional<std::string> debian13Root() {
+    FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian13_root.sh --find 2>/dev/null", "r");
+    if (pipe == nullptr) return std::nullopt;
+    char path[4096] = {};
+    bool found = std::fgets(path, sizeof path, pipe) != nullptr;
+    if (pclose(pipe) != 0 || !found) return std::nullopt;
+    std::string root = path;
+    while (!root.empty() && root.back() == '\n') root.pop_back();
+    return root;
+}
+
+void line(const char* what, double kestavo, double swaylock, const char* unit, int precision) {
+    std::printf("  %-34s %10.*f %s %10.*f %s\n", what, precision, kestavo, unit, precision, swaylock, unit);
+}
+
+void hostFigures(const std::string& binary, int runs) {
+    Compositor compositor("");
+    Client client;
+    pid_t keyboard = spawn({"wtype", "-s", "3600000"}, true);
+    sleepMs(200);
+    Figures kestavo;
+    for (int i = 0; i < runs; ++i) {
+        measureKestavo(binary, client, false, kestavo);
+        std::fprintf(stderr, "sway 1.7: run %d of %d done\n", i + 1, runs);
+    }
+    stop(keyboard);
+    std::printf("kestavo under the host's headless sway 1.7, two outputs of %dx%d, medians of %d runs\n", kOutputW,
+                kOutputH, runs);
+    std::printf("  start to panel on screen           %10.1f ms\n", median(kestavo.shownMs));
+    std::printf("  Enter to input withheld            %10.1f ms\n", median(kestavo.withheldMs));
+    std::printf("  Enter to every output covered      %10.1f ms\n", median(kestavo.coveredMs));
+    std::printf("    (both from wtype's start, which alone takes %.1f ms)\n", median(kestavo.wtypeMs));
+    std::printf("  wake-ups, 10 s locked and idle     %10.2f /s\n", median(kestavo.wakeupsPerS));
+    std::printf("  CPU, the same 10 s                 %10.3f %%\n", median(kestavo.cpuPercent));
+    std::printf("  PSS, locked                        %10.1f MB\n", median(kestavo.pssKb) / 1024);
+    std::printf("    of which files (libraries, fonts)%10.1f MB, anonymous %.1f MB\n", median(kestavo.pssFileKb) / 1024,
+                median(kestavo.pssAnonKb) / 1024);
+    std::printf("  private dirty, locked              %10.1f MB\n", median(kestavo.dirtyKb) / 1024);
+    std::printf("  peak RSS                           %10.1f MB\n\n", median(kestavo.rssKb) / 1024);
+}
+
+void rootFigures(const std::string& binary, const std::string& root, int runs) {
+    Compositor compositor(root);
+    Client client;
+    pid_t keyboard = spawn({"wtype", "-s", "3600000"}, true);
+    sleepMs(200);
+    Figures kestavo;
+    Figures swaylock;
+    std::vector<double> bwrap;
+    for (int i = 0; i < runs; ++i) {
+        measureKestavo(binary, client, true, kestavo);
+        measureSwaylock(compositor, swaylock);
+        bwrap.push_back(bwrapMs(compositor));
+        std::fprintf(stderr, "sway 1.10: run %d of %d done\n", i + 1, runs);
+    }
+    stop(keyboard);
+    std::printf("sway 1.10 from the Debian 13 root, headless, two outputs of %dx%d, medians of %d runs\n", kOutputW,
+                kOutputH, runs);
+    std::printf("  %-34s %13s %13s\n", "", "kestavo", "swaylock");
+    line("Enter (kestavo), start (swaylock)", median(kestavo.coveredMs), median(swaylock.coveredMs), "ms", 1);
+    std::printf("    to every output covered          (swaylock's start includes bwrap's, %.1f ms)\n",
+                median(bwrap));
+    std::printf("  (swaylock's libraries come from the root, as sway 1.10's do, and share their pages with it;\n"
+                "   kestavo's come from the host, where nothing else maps them)\n");
+    std::printf("  %-34s %10.1f ms\n", "Enter to input withheld", median(kestavo.withheldMs));
+    std::printf("    (Enter from wtype's start, which alone takes %.1f ms)\n", median(kestavo.wtypeMs));
+    line("wake-ups, 10 s locked and idle", median(kestavo.wakeupsPerS), median(swaylock.wakeupsPerS), "/s", 2);
+    line("CPU, the same 10 s", median(kestavo.cpuPercent), median(swaylock.cpuPercent), "% ", 3);
+    line("PSS, locked", median(kestavo.pssKb) / 1024, median(swaylock.pssKb) / 1024, "MB", 1);
+    line("  of which files (libraries, fonts)", median(kestavo.pssFileKb) / 1024, median(swaylock.pssFileKb) / 1024,
+         "MB", 1);
+    line("  of which anonymous", median(kestavo.pssAnonKb) / 1024, median(swaylock.pssAnonKb) / 1024, "MB", 1);
+    line("private dirty, locked", median(kestavo.dirtyKb) / 1024, median(swaylock.dirtyKb) / 1024, "MB", 1);
+    std::printf("  %-34s %10.1f ms\n", "kestavo: start to panel on screen", median(kestavo.shownMs));
 }
 
 }  // namespace
@@ -311,28 +246,13 @@ int main(int argc, char** argv) {
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     try {
-        Compositor compositor;
-        Client client;
-        // A keyboard that stays plugged in, as on a real desk.
-        pid_t keyboard = spawn({"wtype", "-s", "3600000"}, true);
-        sleepMs(200);
-        Figures figures;
-        for (int i = 0; i < runs; ++i) {
-            measure(argv[1], client, figures);
-            std::fprintf(stderr, "run %d of %d done\n", i + 1, runs);
+        hostFigures(argv[1], runs);
+        std::optional<std::string> root = debian13Root();
+        if (!root) {
+            std::puts("no Debian 13 root (bash scripts/debian13_root.sh makes it): no sway 1.10 figures");
+            return 0;
         }
-        kill(keyboard, SIGKILL);
-        waitpid(keyboard, nullptr, 0);
-        std::printf("kestavo under headless sway, %dx%d, medians of %d runs\n", kScreenW, kScreenH, runs);
-        std::printf("  start to panel on screen       %8.1f ms   (seen at the next 60 Hz frame)\n",
-                    median(figures.shownMs));
-        std::printf("  Enter to input withheld        %8.1f ms   (of which wtype itself %.1f ms)\n",
-                    median(figures.withheldMs), median(figures.wtypeMs));
-        std::printf("  Enter to output covered        %8.1f ms   (seen at the next 60 Hz frame)\n",
-                    median(figures.coveredMs));
-        std::printf("  wake-ups, 10 s locked and idle %8.2f /s\n", median(figures.wakeupsPerS));
-        std::printf("  CPU, 10 s locked and idle      %8.3f %%    of one core\n", median(figures.cpuPercent));
-        std::printf("  peak RSS                       %8.1f MB\n", median(figures.rssKb) / 1024);
+        rootFigures(argv[1], *root, runs);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "wayland_bench: %s\n", error.what());
         return 1;

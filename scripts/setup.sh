@@ -32,6 +32,7 @@ test_packages=(
   xauth xinput x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox  # X11 end to end
   bubblewrap                                                          # the system log, caught from outside
   sway wtype grim adwaita-icon-theme                                  # Wayland end to end, with a cursor theme
+  mmdebstrap                                                          # the Debian 13 root of today's compositors
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64                    # the Windows build, under Wine
   dpkg-dev lintian desktop-file-utils gtk-update-icon-cache man-db unzip  # the packages
 )

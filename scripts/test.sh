@@ -19,32 +19,47 @@ mkdir -p "$logs"
 summary=()
 all_passed=0
 all_failed=0
+all_skipped=0
 
 # Configures, builds and runs one CMake preset's tests. Chained, as a
-# stage runs it where a failing command would not stop the function.
+# stage runs it where a failing command would not stop the function. Then
+# it prints why each skipped test skipped: ctest keeps that in its own log.
 ctest_preset() { # ctest_preset PRESET [CTEST ARGUMENTS...]
-  local preset=$1
+  local preset=$1 status=0
   shift
-  cmake --preset "$preset" && cmake --build --preset "$preset" -j"$jobs" && ctest --preset "$preset" -j"$jobs" "$@"
+  local ctest_log=build/$preset/Testing/Temporary/LastTest.log
+  rm -f "$ctest_log"
+  cmake --preset "$preset" && cmake --build --preset "$preset" -j"$jobs" &&
+    ctest --preset "$preset" -j"$jobs" "$@" || status=$?
+  grep -h '^SKIP \[' "$ctest_log" 2>/dev/null || true
+  return "$status"
 }
 
-# The last test count in a log, as "PASSED FAILED": from ctest's "N tests
-# failed out of T", or from a line "NAME: P passed, F failed".
+# The last test count in a log, as "PASSED FAILED SKIPPED": from ctest's
+# "N tests failed out of T" and its list of skipped tests, or from a line
+# "NAME: P passed, F failed[, S skipped]".
 counts() {
-  local kind a b
-  read -r kind a b < <(sed -n -E -e 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/ctest \2 \1/p' \
-    -e 's/^[a-z0-9_-]+: ([0-9]+) passed, ([0-9]+) failed$/own \1 \2/p' "$1" | tail -n 1) || return 0
-  if [[ $kind == ctest ]]; then echo "$((a - b)) $b"; else echo "$a $b"; fi
+  local kind a b c skipped
+  read -r kind a b c < <(sed -n -E -e 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/ctest \2 \1/p' \
+    -e 's/^[a-z0-9_-]+: ([0-9]+) passed, ([0-9]+) failed(, ([0-9]+) skipped)?$/own \1 \2 \4/p' "$1" | tail -n 1) ||
+    return 0
+  if [[ $kind == ctest ]]; then
+    # ctest counts a skipped test as passed.
+    skipped=$(grep -cE '^\s*[0-9]+ - .* \(Skipped\)$' "$1" || true)
+    echo "$((a - b - skipped)) $b $skipped"
+  else
+    echo "$a $b ${c:-0}"
+  fi
 }
 
 # stage NAME COMMAND...: runs the command, shows and keeps its output, and
 # adds its count to the summary. A later stage is one more line below.
 stage() {
-  local name=$1 status=0 passed failed
+  local name=$1 status=0 passed failed skipped unwanted
   shift
   echo "== $name"
   "$@" 2>&1 | tee "$logs/$name.log" || status=${PIPESTATUS[0]}
-  read -r passed failed < <(counts "$logs/$name.log") || true
+  read -r passed failed skipped < <(counts "$logs/$name.log") || true
   if [[ -z ${passed:-} ]]; then
     summary+=("$name: no tests ran (status $status), see $logs/$name.log")
     all_failed=$((all_failed + 1))
@@ -52,9 +67,20 @@ stage() {
   fi
   # A stage that fails without a failed test (a build, a set-up) counts one.
   if ((status != 0 && failed == 0)); then failed=1; fi
-  summary+=("$name: $passed passed, $failed failed")
+  # This command installed every tool and made the Debian 13 root, so a
+  # test may skip only where its case does not apply (its reason says so);
+  # one skipped for want of anything else counts as failed.
+  unwanted=$(grep '^SKIP \[' "$logs/$name.log" | grep -vc 'does not apply' || true)
+  if ((unwanted > skipped)); then unwanted=$skipped; fi
+  skipped=$((skipped - unwanted))
+  failed=$((failed + unwanted))
+  summary+=("$name: $passed passed, $failed failed, $skipped skipped")
+  if ((unwanted > 0)); then
+    summary+=("$name: $unwanted of the failed skipped for want of a tool or root this command sets up")
+  fi
   all_passed=$((all_passed + passed))
   all_failed=$((all_failed + failed))
+  all_skipped=$((all_skipped + skipped))
 }
 
 stage linux ctest_preset debug
@@ -65,5 +91,5 @@ stage packaging bash scripts/test_packaging.sh
 
 echo "== summary"
 printf '%s\n' "${summary[@]}"
-echo "all: $all_passed passed, $all_failed failed"
+echo "all: $all_passed passed, $all_failed failed, $all_skipped skipped"
 ((all_failed == 0))

@@ -26,23 +26,23 @@ exec 9>"$root/build/windows.lock"
 flock 9
 
 cmake --preset windows-tests >/dev/null
-cmake --build --preset windows-tests -j"$(nproc)"
+# As many jobs as the preset says: the machine is shared.
+cmake --build --preset windows-tests
 
 work=$build/wine-test
 rm -rf "$work"
 mkdir -p "$work"
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 magick=/usr/bin/convert
 kestavo_exe=$build/app/win32/kestavo.exe
 crashable_exe=$build/tests/win32/kestavo_crashable.exe
+source "$root/scripts/wine_session.sh"
 
-xvfb_pid= openbox_pid= panel_pid= watch_pid= other_pid=
+panel_pid= watch_pid= other_pid=
 cleanup() {
   set +e
+  trap - ERR
   for pid in $panel_pid $watch_pid $other_pid; do kill "$pid" 2>/dev/null; done
-  [[ -d $WINEPREFIX ]] && wineserver -k 2>/dev/null
-  [[ -n $openbox_pid ]] && kill "$openbox_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wine_session_stop
   wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -56,14 +56,6 @@ fail() { echo "  FAIL $*"; failures=$((failures + 1)); }
 check() { # check DESCRIPTION ACTUAL EXPECTED
   if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1: got '$2', expected '$3'"; fi
 }
-# Polls COMMAND... until it succeeds, for at most a minute; fails otherwise.
-poll() {
-  local deadline=$((SECONDS + 60))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
 
 echo "== the program files"
 dump=$(x86_64-w64-mingw32-objdump -p "$kestavo_exe")
@@ -72,43 +64,16 @@ check "kestavo.exe is for Vista or later (subsystem version)" \
 check "it imports only Windows' own DLLs" \
   "$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort | paste -sd' ')" \
   "advapi32.dll bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll"
+check "the loader may place it anywhere, with 64-bit addresses, and runs no data" \
+  "$(grep -cE '^\s+(HIGH_ENTROPY_VA|DYNAMIC_BASE|NX_COMPAT)$' <<<"$dump"),$(x86_64-w64-mingw32-objdump -h "$kestavo_exe" |
+    grep -c ' \.reloc ')" 3,1
+check "it has the stack protector and fortified calls" \
+  "$(strings "$kestavo_exe" | grep -cE '^\*\*\* (stack smashing|buffer overflow) detected' || true)" 2
 check "it reads no environment variable" \
   "$(grep -ciE 'GetEnvironmentVariable|ExpandEnvironmentStrings|getenv|dupenv' <<<"$dump" || true)" 0
 check "and has no test crash key" "$(strings -el "$kestavo_exe" | grep -c KESTAVO || true)" 0
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-poll test -s "$work/display" || { echo "test_windows: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
-# openbox with no key bindings: its own take Alt+Tab before Wine sees it.
-sed '/<keyboard>/,/<\/keyboard>/{/<keyboard>/!{/<\/keyboard>/!d}}' /etc/xdg/openbox/rc.xml >"$work/openbox-rc.xml"
-openbox --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-if ! poll bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
-  echo "test_windows: openbox did not start:" >&2
-  cat "$work/openbox.log" >&2
-  exit 1
-fi
-
-# A fresh prefix, initialised before anything runs in it.
-wineboot -i >"$work/wineboot.log" 2>&1
-wineserver -w
-
-# The panel's face names, mapped to the installed GB2312 fonts; no crash
-# dialog, so a crashed program simply ends.
-{
-  printf '\xff\xfe'
-  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
-    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-    '"宋体"="AR PL SungtiL GB"' '"SimSun"="AR PL SungtiL GB"' \
-    '"楷体_GB2312"="AR PL KaitiM GB"' '"KaiTi_GB2312"="AR PL KaitiM GB"' \
-    '"仿宋_GB2312"="AR PL SungtiL GB"' '"FangSong_GB2312"="AR PL SungtiL GB"' '' \
-    '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' '' |
-    iconv -f UTF-8 -t UTF-16LE
-} >"$work/fonts.reg"
-wine regedit /S "$(winepath -w "$work/fonts.reg")" >/dev/null 2>&1
-wineserver -w
+wine_session_start "$work" 1024x768
 
 echo "== unit tests under Wine"
 while IFS= read -r exe; do
@@ -124,7 +89,25 @@ while IFS= read -r exe; do
 done < <(find "$build/tests" -name '*_test.exe' | sort)
 
 echo "== kestavo.exe end to end"
+source "$root/tests/win32/lib.sh"
 source "$root/tests/win32/e2e.sh"
+source "$root/tests/win32/hostile.sh"
+
+# Wine reads the monitors when its session starts.
+echo "== every monitor covered"
+source "$root/tests/win32/monitors.sh"
+for layout in "2048x768 1024 1024|1024,0,2048,768" "3072x768 1024 1024 1024|1024,0,2048,768/2048,0,3072,768"; do
+  IFS='|' read -r session rects <<<"$layout"
+  # The key watch goes with the session.
+  watch_pid=
+  wine_session_stop
+  wine_session_start "$work" $session
+  echo "-- $(($(wc -w <<<"$session") - 1)) monitors, the others at $rects"
+  covered_monitors "$rects"
+done
+
+echo "-- the waits"
+check "every state waited for came" "$(paste -sd';' "$waits_in_vain")" ""
 
 if [[ -n $screenshot_out ]]; then
   "$magick" "$work/unlocked.png" -crop "285x153+$shot_left+$shot_top" +repage "$screenshot_out"

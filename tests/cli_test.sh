@@ -46,6 +46,10 @@ expect 2 "invalid screen size '16384x16384'"                           --screens
 expect 2 "option '--screen' goes with --screenshot"                    --screen 800x600
 expect 2 "option '--locked' goes with --screenshot"                    --locked
 expect 2 "option '--hover' goes with --screenshot"                     --hover
+expect 2 "option '--scale' goes with --screenshot"                     --scale 2
+expect 2 "invalid scale '5': give a number from 1 to 4, such as 2 or 1.5" --screenshot "$work/a.png" --scale 5
+expect 2 "invalid scale '0.5'"                                         --screenshot "$work/a.png" --scale 0.5
+expect 2 "invalid scale '1.5x'"                                        --screenshot "$work/a.png" --scale=1.5x
 expect 1 "cannot write '/nonexistent/dir/x.png': No such file or directory" --screenshot /nonexistent/dir/x.png
 mkdir "$work/folder.png"
 expect 1 "cannot write '$work/folder.png': Is a directory"             --screenshot "$work/folder.png"
@@ -86,6 +90,14 @@ code=0
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$kestavo" --backend wayland 2>&1) || code=$?
 check "no compositor exits 1" "$code" 1
 check "and says so" "$(head -c 49 <<<"$out")" "kestavo: cannot connect to the Wayland compositor"
+check "naming the socket it tried" "$(grep -c "at $work/wayland-0: No such file or directory" <<<"$out")" 1
+
+# libwayland's own complaint about a missing XDG_RUNTIME_DIR comes behind the prefix.
+code=0
+out=$(env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-7 "$kestavo" --backend wayland 2>&1) || code=$?
+check "without XDG_RUNTIME_DIR it exits 1" "$code" 1
+check "naming what it tried" "$(grep -c 'at $XDG_RUNTIME_DIR/wayland-7 ($XDG_RUNTIME_DIR is not set)' <<<"$out")" 1
+check "every line it prints is its own" "$(grep -vc '^kestavo: ' <<<"$out")" 0
 
 code=0
 out=$(env -u DISPLAY WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" "$kestavo" 2>&1) || code=$?
@@ -93,6 +105,10 @@ check "without a compositor it falls back to X11, which is not there either" "$c
 check "and warns what X11 holds" "$(grep -c 'holds against X programs only' <<<"$out")" 1
 check "the locked view covers the screen" "$(identify -format '%wx%h' "$work/locked.png")" "800x600"
 check "and so does the wrong password's" "$(identify -format '%wx%h' "$work/wrong.PNG")" "700x500"
+"$kestavo" --screenshot "$work/double.png" --scale 2
+"$kestavo" --screenshot "$work/half.png" --scale 1.5 --locked --screen 853x683
+check "at scale 2 the panel has twice the pixels" "$(identify -format '%wx%h' "$work/double.png")" "570x306"
+check "at 1.5 the screen's too, rounded" "$(identify -format '%wx%h' "$work/half.png")" "1280x1025"
 check "a refused screenshot writes no file" "$(ls "$work" | grep -c '^a\.png$')" 0
 
 ((failures == 0))

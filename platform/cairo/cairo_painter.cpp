@@ -37,11 +37,16 @@ cairo_surface_t* pictureSurface(const forms::Picture& picture) {
     return surface;
 }
 
-void addPixel(cairo_t* cr, int x, int y) { cairo_rectangle(cr, x, y, 1, 1); }
+void addRect(cairo_t* cr, const PixelScale& scale, const forms::PixelRect& rect) {
+    forms::PixelRect device = scale.rect(rect);
+    cairo_rectangle(cr, device.x, device.y, device.width, device.height);
+}
+
+void addPixel(cairo_t* cr, const PixelScale& scale, int x, int y) { addRect(cr, scale, {x, y, 1, 1}); }
 
 // The pixels of a Bresenham line from (x1, y1) towards (x2, y2), leaving out
 // the end point as the runtime's Line does.
-void addLinePixels(cairo_t* cr, int x1, int y1, int x2, int y2) {
+void addLinePixels(cairo_t* cr, const PixelScale& scale, int x1, int y1, int x2, int y2) {
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int stepX = x1 < x2 ? 1 : -1;
@@ -50,7 +55,7 @@ void addLinePixels(cairo_t* cr, int x1, int y1, int x2, int y2) {
     int x = x1;
     int y = y1;
     while (x != x2 || y != y2) {
-        addPixel(cr, x, y);
+        addPixel(cr, scale, x, y);
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -65,7 +70,7 @@ void addLinePixels(cairo_t* cr, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-CairoPainter::CairoPainter(cairo_t* cr) : cr_(cr), context_(newTextContext()) {}
+CairoPainter::CairoPainter(cairo_t* cr, PixelScale scale) : cr_(cr), scale_(scale), context_(newTextContext()) {}
 
 CairoPainter::~CairoPainter() {
     while (clipDepth_ > 0) {
@@ -75,8 +80,11 @@ CairoPainter::~CairoPainter() {
 
 void CairoPainter::pushClip(const forms::PixelRect& rect) {
     cairo_save(cr_);
-    cairo_rectangle(cr_, rect.x, rect.y, rect.empty() ? 0 : rect.width,
-                    rect.empty() ? 0 : rect.height);
+    if (rect.empty()) {
+        cairo_rectangle(cr_, 0, 0, 0, 0);
+    } else {
+        addRect(cr_, scale_, rect);
+    }
     cairo_clip(cr_);
     ++clipDepth_;
 }
@@ -99,7 +107,7 @@ void CairoPainter::fillRect(const forms::PixelRect& rect, forms::Color color) {
         return;
     }
     setColor(color);
-    cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
+    addRect(cr_, scale_, rect);
     cairo_fill(cr_);
 }
 
@@ -110,23 +118,24 @@ void CairoPainter::line(int x1, int y1, int x2, int y2, forms::Color color) {
     setColor(color);
     if (y1 == y2) {
         const int left = x1 < x2 ? x1 : x2 + 1;
-        cairo_rectangle(cr_, left, y1, std::abs(x2 - x1), 1);
+        addRect(cr_, scale_, {left, y1, std::abs(x2 - x1), 1});
     } else if (x1 == x2) {
         const int top = y1 < y2 ? y1 : y2 + 1;
-        cairo_rectangle(cr_, x1, top, 1, std::abs(y2 - y1));
+        addRect(cr_, scale_, {x1, top, 1, std::abs(y2 - y1)});
     } else {
-        addLinePixels(cr_, x1, y1, x2, y2);
+        addLinePixels(cr_, scale_, x1, y1, x2, y2);
     }
     cairo_fill(cr_);
 }
 
-// A stretched picture is resized by the runtime's rule first, then drawn
-// pixel for pixel like any other.
-void CairoPainter::drawPicture(const forms::Picture& picture, const forms::PixelRect& dest) {
-    if (picture.empty() || dest.empty() ||
+// A stretched picture, and any picture at a scale, is resized to its
+// device size by the runtime's rule first, then drawn pixel for pixel.
+void CairoPainter::drawPicture(const forms::Picture& picture, const forms::PixelRect& box) {
+    if (picture.empty() || box.empty() ||
         picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height) {
         return;
     }
+    const forms::PixelRect dest = scale_.rect(box);
     forms::Picture stretched;
     const forms::Picture* shown = &picture;
     if (dest.width != picture.width || dest.height != picture.height) {
@@ -151,9 +160,9 @@ void CairoPainter::drawText(std::string_view utf8, const forms::Font& font, form
     if (utf8.empty()) {
         return;
     }
-    LayoutPtr layout = newLayout(syncedContext(), utf8, font);
+    LayoutPtr layout = newLayout(syncedContext(), utf8, font, scale_.factor());
     setColor(color);
-    cairo_move_to(cr_, x, y);
+    cairo_move_to(cr_, scale_.edge(x), scale_.edge(y));
     pango_cairo_show_layout(cr_, layout.get());
     cairo_new_path(cr_);
 }

@@ -2,17 +2,21 @@
 
 #include <cairo.h>
 
+#include "platform/cairo/pixel_scale.h"
 #include "platform/cairo/text_layout.h"
 #include "platform/forms/painter.h"
 
 namespace kestavo::cairo_backend {
 
-// The forms runtime's painter over a cairo context, in the context's user
-// space (identity for window pixels). The context is borrowed and must
-// outlive the painter. Text goes through pango on the program's font map.
+// The forms runtime's painter over a cairo context. Coordinates are window
+// pixels, drawn in the context's user space at `scale`: each rectangle on
+// whole device pixels, pictures stretched to their device size by the
+// runtime's one rule, text laid out by pango at the device's pixel size so
+// that it stays crisp; measurements stay in window pixels. The context is
+// borrowed and must outlive the painter.
 class CairoPainter final : public forms::Painter {
 public:
-    explicit CairoPainter(cairo_t* cr);
+    explicit CairoPainter(cairo_t* cr, PixelScale scale = PixelScale());
 
     CairoPainter(const CairoPainter&) = delete;
     CairoPainter& operator=(const CairoPainter&) = delete;
@@ -32,6 +36,7 @@ private:
     PangoContext* syncedContext();
 
     cairo_t* cr_;
+    PixelScale scale_;
     ContextPtr context_;
     int clipDepth_ = 0;
 };

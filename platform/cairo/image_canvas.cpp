@@ -26,12 +26,12 @@ cairo_surface_t* newSurface(int width, int height, CanvasFormat format) {
 
 }  // namespace
 
-ImageCanvas::ImageCanvas(int width, int height, CanvasFormat format)
-    : width_(width),
-      height_(height),
-      surface_(newSurface(width, height, format)),
+ImageCanvas::ImageCanvas(int width, int height, CanvasFormat format, PixelScale scale)
+    : width_(scale.edge(width)),
+      height_(scale.edge(height)),
+      surface_(newSurface(width_, height_, format)),
       cr_(cairo_create(surface_)),
-      painter_(std::make_unique<CairoPainter>(cr_)) {}
+      painter_(std::make_unique<CairoPainter>(cr_, scale)) {}
 
 ImageCanvas::~ImageCanvas() {
     painter_.reset();

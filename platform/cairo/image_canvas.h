@@ -15,12 +15,13 @@ enum class CanvasFormat {
     Argb32,  // with alpha, premultiplied
 };
 
-// An in-memory image of width x height pixels with a painter on it: a back
-// buffer to copy to a window, and what pixel tests draw into. A new canvas
-// is black (and, with alpha, transparent).
+// An in-memory image of width x height window pixels with a painter on
+// it: a back buffer to copy to a window, and what pixel tests draw into. At
+// a scale it holds that many more device pixels, which width(), height()
+// and pixel() count. A new canvas is black (and, with alpha, transparent).
 class ImageCanvas {
 public:
-    ImageCanvas(int width, int height, CanvasFormat format = CanvasFormat::Rgb24);
+    ImageCanvas(int width, int height, CanvasFormat format = CanvasFormat::Rgb24, PixelScale scale = PixelScale());
     ~ImageCanvas();
 
     ImageCanvas(const ImageCanvas&) = delete;

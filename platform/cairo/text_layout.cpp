@@ -43,12 +43,12 @@ ContextPtr newTextContext() {
     return context;
 }
 
-LayoutPtr newLayout(PangoContext* context, std::string_view utf8, const forms::Font& font) {
+LayoutPtr newLayout(PangoContext* context, std::string_view utf8, const forms::Font& font, double scale) {
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> description{
         pango_font_description_new()};
     pango_font_description_set_family(description.get(), font.family.c_str());
     pango_font_description_set_absolute_size(description.get(),
-                                             std::round(pixelSize(font) * PANGO_SCALE));
+                                             std::round(pixelSize(font) * scale * PANGO_SCALE));
     pango_font_description_set_weight(description.get(), pangoWeight(font.weight));
 
     LayoutPtr layout{pango_layout_new(context)};

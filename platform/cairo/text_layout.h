@@ -26,8 +26,8 @@ double pixelSize(const forms::Font& font);
 // antialiasing, crisp like a bitmap face, and places them on whole pixels.
 ContextPtr newTextContext();
 
-// A one-line layout of `utf8` in `font`.
-LayoutPtr newLayout(PangoContext* context, std::string_view utf8, const forms::Font& font);
+// A one-line layout of `utf8` in `font`, its pixel size times `scale`.
+LayoutPtr newLayout(PangoContext* context, std::string_view utf8, const forms::Font& font, double scale = 1.0);
 
 // The layout's logical box in whole pixels.
 forms::TextExtent layoutExtent(PangoLayout* layout);

@@ -5,10 +5,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/display_socket.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "platform/wayland/layer_shell_protocol.h"
 
 namespace kestavo::wayland {
@@ -18,7 +22,6 @@ namespace {
 // speaks the older version with us.
 constexpr std::uint32_t kCompositorVersion = 4;  // damage in buffer pixels
 constexpr std::uint32_t kSeatVersion = 7;
-constexpr std::uint32_t kOutputVersion = 3;
 constexpr std::uint32_t kLayerShellVersion = 4;  // on-demand keyboard focus
 
 template <class T>
@@ -27,25 +30,6 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
     return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
-void outputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                    const char*, const char*, std::int32_t transform) {
-    static_cast<Output*>(data)->transform = transform;
-}
-
-void outputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
-    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-    auto* output = static_cast<Output*>(data);
-    output->modeWidth = width;
-    output->modeHeight = height;
-    output->described = true;
-}
-
-void outputDone(void*, wl_output*) {}
-
-void outputScale(void* data, wl_output*, std::int32_t factor) { static_cast<Output*>(data)->scale = std::max(1, factor); }
-
-const wl_output_listener kOutputListener = {outputGeometry, outputMode, outputDone, outputScale, nullptr, nullptr};
-
 const wl_registry_listener kRegistryListener = {
     [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
         static_cast<Connection*>(data)->announce(name, interface, version);
@@ -53,20 +37,20 @@ const wl_registry_listener kRegistryListener = {
     [](void* data, wl_registry*, std::uint32_t name) { static_cast<Connection*>(data)->withdraw(name); },
 };
 
-bool rotated(std::int32_t transform) {
-    return transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
-           transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 || transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
+// libwayland speaks through our prefix from the first call on.
+wl_display* connectDisplay() {
+    routeLibraryLog();
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        throw std::runtime_error("cannot connect to the Wayland compositor at " + displaySocketPath() + ": " +
+                                 std::strerror(errno));
+    }
+    return display;
 }
 
 }  // namespace
 
-int Output::width() const { return (rotated(transform) ? modeHeight : modeWidth) / scale; }
-int Output::height() const { return (rotated(transform) ? modeWidth : modeHeight) / scale; }
-
-Connection::Connection() : display_(wl_display_connect(nullptr)) {
-    if (display_ == nullptr) {
-        throw std::runtime_error(std::string("cannot connect to the Wayland compositor: ") + std::strerror(errno));
-    }
+Connection::Connection() : display_(connectDisplay()) {
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistryListener, this);
     // The globals, then what the outputs say about themselves.
@@ -77,13 +61,10 @@ Connection::Connection() : display_(wl_display_connect(nullptr)) {
 }
 
 Connection::~Connection() {
-    for (auto& output : outputs_) {
-        if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-            wl_output_release(output->output);
-        } else {
-            wl_output_destroy(output->output);
-        }
-    }
+    outputs_.clear();
+    if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
+    if (sessionLocks_ != nullptr) ext_session_lock_manager_v1_destroy(sessionLocks_);
+    if (fractionalScales_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScales_);
     if (pointerConstraints_ != nullptr) zwp_pointer_constraints_v1_destroy(pointerConstraints_);
     if (relativePointers_ != nullptr) zwp_relative_pointer_manager_v1_destroy(relativePointers_);
     if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
@@ -123,25 +104,36 @@ void Connection::announce(std::uint32_t name, const char* interface, std::uint32
                                                                   zwp_relative_pointer_manager_v1_interface, version, 1);
     } else if (id == wp_viewporter_interface.name && viewporter_ == nullptr) {
         viewporter_ = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+    } else if (id == wp_fractional_scale_manager_v1_interface.name && fractionalScales_ == nullptr) {
+        fractionalScales_ = bind<wp_fractional_scale_manager_v1>(registry, name, wp_fractional_scale_manager_v1_interface,
+                                                                 version, 1);
+    } else if (id == ext_session_lock_manager_v1_interface.name && sessionLocks_ == nullptr) {
+        sessionLocks_ =
+            bind<ext_session_lock_manager_v1>(registry, name, ext_session_lock_manager_v1_interface, version, 1);
+    } else if (id == zxdg_output_manager_v1_interface.name && xdgOutputs_ == nullptr) {
+        xdgOutputs_ = bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface, version, 3);
+        for (auto& output : outputs_) output->describeLogically(xdgOutputs_);
     } else if (id == wl_output_interface.name) {
         addOutput(name, version);
     }
 }
 
 void Connection::addOutput(std::uint32_t name, std::uint32_t version) {
-    auto output = std::make_unique<Output>();
-    output->name = name;
-    output->output = bind<wl_output>(registry_, name, wl_output_interface, version, kOutputVersion);
-    wl_output_add_listener(output->output, &kOutputListener, output.get());
+    auto output = std::make_unique<Output>(registry_, name, version);
+    output->describeLogically(xdgOutputs_);
+    output->onDescribed = [this] { outputsChanged(); };
     outputs_.push_back(std::move(output));
-    if (onOutputsChanged) onOutputsChanged();
+    outputsChanged();
 }
 
 void Connection::withdraw(std::uint32_t name) {
-    auto at = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& o) { return o->name == name; });
+    auto at = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& o) { return o->name() == name; });
     if (at == outputs_.end()) return;
-    wl_output_destroy((*at)->output);
     outputs_.erase(at);
+    outputsChanged();
+}
+
+void Connection::outputsChanged() {
     if (onOutputsChanged) onOutputsChanged();
 }
 
@@ -152,9 +144,17 @@ wl_seat* Connection::bindSeat() const {
 
 const Output* Connection::firstOutput() const {
     for (const auto& output : outputs_) {
-        if (output->described) return output.get();
+        if (output->described()) return output.get();
     }
     return nullptr;
+}
+
+std::vector<const Output*> Connection::outputs() const {
+    std::vector<const Output*> described;
+    for (const auto& output : outputs_) {
+        if (output->described()) described.push_back(output.get());
+    }
+    return described;
 }
 
 void Connection::roundtrip() {

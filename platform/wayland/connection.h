@@ -10,32 +10,23 @@
 
 #include "platform/forms/painter.h"
 
+#include "platform/wayland/output.h"
+
 struct zwlr_layer_shell_v1;
 struct zwlr_input_inhibit_manager_v1;
 struct zwp_pointer_constraints_v1;
 struct zwp_relative_pointer_manager_v1;
 struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
+struct ext_session_lock_manager_v1;
+struct zxdg_output_manager_v1;
 
 namespace kestavo::wayland {
 
-// One output as the compositor describes it.
-struct Output {
-    std::uint32_t name = 0;  // the registry's name for it
-    wl_output* output = nullptr;
-    int modeWidth = 0;
-    int modeHeight = 0;
-    int scale = 1;
-    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
-    bool described = false;  // a mode has arrived
-
-    // The output's size in surface pixels, after scale and rotation.
-    int width() const;
-    int height() const;
-};
-
 // The connection to the compositor on $WAYLAND_DISPLAY and the globals the
 // backend uses. Losing it is fatal: every call that meets a broken
-// connection throws std::runtime_error with a message that says why.
+// connection throws std::runtime_error with a message that says why, and
+// naming the socket when there is none to connect to.
 class Connection {
 public:
     // Throws when there is no compositor, or it lacks what the panel needs.
@@ -59,10 +50,14 @@ public:
     zwp_pointer_constraints_v1* pointerConstraints() const { return pointerConstraints_; }
     zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
     wp_viewporter* viewporter() const { return viewporter_; }
+    wp_fractional_scale_manager_v1* fractionalScales() const { return fractionalScales_; }
+    ext_session_lock_manager_v1* sessionLocks() const { return sessionLocks_; }
 
-    // The first output that is still there, or null.
+    // The first output that is still there and described, or null.
     const Output* firstOutput() const;
-    // Called when an output comes or goes.
+    // Every output the compositor has described, in the order announced.
+    std::vector<const Output*> outputs() const;
+    // Called when an output comes, goes, or is described anew.
     std::function<void()> onOutputsChanged;
 
     // Waits until the compositor has handled every request sent so far.
@@ -76,6 +71,7 @@ public:
 
 private:
     void addOutput(std::uint32_t name, std::uint32_t version);
+    void outputsChanged();
 
     wl_display* display_;
     wl_registry* registry_ = nullptr;
@@ -90,6 +86,9 @@ private:
     zwp_pointer_constraints_v1* pointerConstraints_ = nullptr;
     zwp_relative_pointer_manager_v1* relativePointers_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
+    ext_session_lock_manager_v1* sessionLocks_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
 };
 

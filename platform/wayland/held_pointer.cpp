@@ -9,45 +9,45 @@ HeldPointer::HeldPointer(Connection& connection, Seat& seat) : connection_(conne
 HeldPointer::~HeldPointer() { release(); }
 
 void HeldPointer::hold(wl_surface* surface, SurfacePoint origin, const ClipRect& rect) {
+    origin_ = origin;
+    rect_ = rect;
     if (parent_ != surface) {
         release();
         parent_ = surface;
         // It starts where the real pointer is, if over the surface.
-        if (seat_.pointerSurface() == surface) {
-            x_ = origin.x + seat_.pointerX();
-            y_ = origin.y + seat_.pointerY();
-        } else {
-            x_ = (rect.left + rect.right) / 2.0;
-            y_ = (rect.top + rect.bottom) / 2.0;
-        }
-        wl_cursor_image* image = seat_.cursorImage();
-        if (image != nullptr && connection_.subcompositor() != nullptr) {
-            cursor_ = wl_compositor_create_surface(connection_.compositor());
-            // Input goes through it to the surface beneath.
-            wl_region* none = wl_compositor_create_region(connection_.compositor());
-            wl_surface_set_input_region(cursor_, none);
-            wl_region_destroy(none);
-            subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), cursor_, parent_);
-            wl_subsurface_set_desync(subsurface_);
-            wl_surface_attach(cursor_, wl_cursor_image_get_buffer(image), 0, 0);
-            wl_surface_damage(cursor_, 0, 0, static_cast<std::int32_t>(image->width),
-                              static_cast<std::int32_t>(image->height));
-            wl_surface_commit(cursor_);
-        }
+        x_ = (rect.left + rect.right) / 2.0;
+        y_ = (rect.top + rect.bottom) / 2.0;
         seat_.hideCursor(true);
+        if (seat_.pointerSurface() == surface) entered(seat_.pointerX(), seat_.pointerY());
     }
-    origin_ = origin;
-    rect_ = rect;
     keepInside();
+    placeCursor();
+}
+
+bool HeldPointer::entered(double x, double y) {
+    if (parent_ == nullptr || shown_) return false;
+    x_ = origin_.x + x;
+    y_ = origin_.y + y;
+    show();
+    return true;
+}
+
+// The arrow's surface, made the surface's subsurface.
+void HeldPointer::show() {
+    shown_ = true;
+    keepInside();
+    if (!seat_.arrow().ready() || connection_.subcompositor() == nullptr) return;
+    subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), seat_.arrow().forDrawing(), parent_);
+    wl_subsurface_set_desync(subsurface_);
+    wl_surface_commit(seat_.arrow().forDrawing());
     placeCursor();
 }
 
 void HeldPointer::release() {
     if (parent_ == nullptr) return;
     if (subsurface_ != nullptr) wl_subsurface_destroy(subsurface_);
-    if (cursor_ != nullptr) wl_surface_destroy(cursor_);
     subsurface_ = nullptr;
-    cursor_ = nullptr;
+    shown_ = false;
     wl_surface_commit(parent_);
     parent_ = nullptr;
     seat_.hideCursor(false);
@@ -57,6 +57,7 @@ void HeldPointer::move(double dx, double dy) {
     if (parent_ == nullptr) return;
     x_ += dx;
     y_ += dy;
+    if (!shown_) show();
     keepInside();
     placeCursor();
 }
@@ -70,9 +71,9 @@ void HeldPointer::keepInside() {
 // A subsurface's position comes with its parent's next commit.
 void HeldPointer::placeCursor() {
     if (subsurface_ == nullptr) return;
-    const wl_cursor_image* image = seat_.cursorImage();
-    wl_subsurface_set_position(subsurface_, static_cast<int>(x_) - origin_.x - static_cast<int>(image->hotspot_x),
-                               static_cast<int>(y_) - origin_.y - static_cast<int>(image->hotspot_y));
+    const CursorArrow& arrow = seat_.arrow();
+    wl_subsurface_set_position(subsurface_, static_cast<int>(x_) - origin_.x - arrow.hotspotX(),
+                               static_cast<int>(y_) - origin_.y - arrow.hotspotY());
     wl_surface_commit(parent_);
 }
 

@@ -15,7 +15,10 @@ namespace kestavo::wayland {
 // covers the output and the inhibitor gives it all input, so the real
 // pointer moves over nothing else: the compositor's cursor is hidden, and
 // a cursor of ours, in a subsurface, follows the pointer's relative motion
-// inside the rectangle. The form gets its input at that position.
+// inside the rectangle. The form gets its input at that position. Until
+// the pointer's place is known (the lock began with it elsewhere, and the
+// compositor tells nothing before it moves) no cursor of ours is drawn,
+// so that there is never a second one beside the compositor's.
 class HeldPointer {
 public:
     HeldPointer(Connection& connection, Seat& seat);
@@ -28,6 +31,9 @@ public:
     // whose top-left stands at `origin`; moves an active hold there.
     void hold(wl_surface* surface, SurfacePoint origin, const ClipRect& rect);
     void release();
+    // The real pointer is on the surface at (x, y) of its pixels: true if
+    // that placed the held pointer, which moves by relative motion after.
+    bool entered(double x, double y);
     // A relative motion of the real pointer.
     void move(double dx, double dy);
     // Where the held pointer is, in output pixels.
@@ -35,14 +41,15 @@ public:
     double y() const { return y_; }
 
 private:
+    void show();
     void keepInside();
     void placeCursor();
 
     Connection& connection_;
     Seat& seat_;
     wl_surface* parent_ = nullptr;
-    wl_surface* cursor_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
+    bool shown_ = false;
     SurfacePoint origin_{};
     ClipRect rect_{};
     double x_ = 0;

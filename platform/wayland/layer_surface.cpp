@@ -32,10 +32,13 @@ LayerSurface::LayerSurface(Connection& connection, const char* nameSpace, std::u
     : connection_(connection),
       surface_(wl_compositor_create_surface(connection.compositor())),
       layer_(zwlr_layer_shell_v1_get_layer_surface(connection.layerShell(), surface_,
-                                                   output != nullptr ? output->output : nullptr, layer, nameSpace)),
-      buffers_(connection.shm()),
+                                                   output != nullptr ? output->output() : nullptr, layer, nameSpace)),
+      buffers_(connection),
+      scale_(connection, surface_),
       layerNumber_(layer) {
     zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
+    scale_.onChanged = [this] { applyScale(); };
+    scale_.followOutput(output);
     // Relative to the whole output, whatever panels another program keeps.
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
 }
@@ -44,6 +47,11 @@ LayerSurface::~LayerSurface() {
     for (const Pending& pending : unconfirmed_) wl_callback_destroy(pending.callback);
     zwlr_layer_surface_v1_destroy(layer_);
     wl_surface_destroy(surface_);
+}
+
+void LayerSurface::applyScale() {
+    buffers_.setScale(scale_.factor(), scale_.fractional());
+    if (backdrop_ != nullptr) backdrop_->setScale(scale_);
 }
 
 void LayerSurface::place(const forms::PixelRect& rect) {
@@ -56,7 +64,7 @@ void LayerSurface::place(const forms::PixelRect& rect) {
 void LayerSurface::cover(const forms::PixelRect& content, forms::Color background) {
     content_ = content;
     background_ = background;
-    if (backdrop_ != nullptr) backdrop_->setContent(content);
+    if (backdrop_ != nullptr) backdrop_->setContent(content, {});
     if (covering_) return;
     covering_ = true;
     stateChanged_ = true;
@@ -73,6 +81,7 @@ void LayerSurface::markDirty(const forms::PixelRect& windowRect) {
 void LayerSurface::setKeyboard(KeyboardFocus focus) {
     if (focus == keyboard_) return;
     keyboard_ = focus;
+    keyboardChanged_ = true;
     stateChanged_ = true;
 }
 
@@ -83,6 +92,18 @@ void LayerSurface::setLayer(std::uint32_t layer) {
     layerNumber_ = layer;
     zwlr_layer_surface_v1_set_layer(layer_, layer);
     stateChanged_ = true;
+}
+
+std::uint32_t LayerSurface::interactivity() const {
+    switch (keyboard_) {
+    case KeyboardFocus::Exclusive: return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::OnDemand:
+        // Before on-demand focus existed, exclusive was the only way to keys.
+        return connection_.layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                                    : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::None: break;
+    }
+    return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
 }
 
 void LayerSurface::commitState() {
@@ -100,15 +121,12 @@ void LayerSurface::commitState() {
                                        static_cast<std::uint32_t>(std::max(1, rect_.height)));
         requested_ = {rect_.x, rect_.y};
     }
-    std::uint32_t interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
-    if (keyboard_ == KeyboardFocus::Exclusive) {
-        interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    } else if (keyboard_ == KeyboardFocus::OnDemand) {
-        // Before on-demand focus existed, exclusive was the only way to keys.
-        interactivity = connection_.layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
-                                                             : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    // Sent only when it changes: labwc and sway 1.10 take the keyboard
+    // from an on-demand surface whenever it is sent again.
+    if (keyboardChanged_) {
+        keyboardChanged_ = false;
+        zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, interactivity());
     }
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, interactivity);
     wl_surface_commit(surface_);
     // The compositor places the surface at this commit; the sync's answer
     // follows every event sent before it.
@@ -136,9 +154,12 @@ void LayerSurface::configure(std::uint32_t serial, std::uint32_t width, std::uin
     configured_ = true;
     bool backdropPossible = connection_.viewporter() != nullptr && connection_.subcompositor() != nullptr;
     if (covering_ && backdropPossible) {
-        if (backdrop_ == nullptr) backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
+        if (backdrop_ == nullptr) {
+            backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
+            backdrop_->setScale(scale_);
+        }
         backdrop_->resize(w, h);
-        backdrop_->setContent(content_);
+        backdrop_->setContent(content_, {});
         return;
     }
     // A configure for the size the surface had before it was moved off

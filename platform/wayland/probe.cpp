@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/wayland/display_socket.h"
+
 namespace kestavo::wayland {
 namespace {
 
@@ -18,6 +20,7 @@ const wl_registry_listener kListener = {
 }  // namespace
 
 CompositorOffer probeCompositor() {
+    routeLibraryLog();
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return CompositorOffer::Unreachable;
     bool offered = false;

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/wayland/input_map.h"
@@ -40,8 +39,8 @@ const wl_keyboard_listener kKeyboardListener = {
     [](void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
         seatOf(data).keymap(format, fd, size);
     },
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-    [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { seatOf(data).keyboardLeave(); },
+    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) { seatOf(data).keyboardEnter(surface); },
+    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) { seatOf(data).keyboardLeave(surface); },
     [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
         seatOf(data).key(key, state);
     },
@@ -64,7 +63,8 @@ Seat::Seat(Connection& connection, const forms::Clock& clock)
     : connection_(connection),
       clock_(clock),
       seat_(connection.bindSeat()),
-      xkb_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
+      xkb_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)),
+      arrow_(connection) {
     if (seat_ != nullptr) wl_seat_add_listener(seat_, &kSeatListener, this);
 }
 
@@ -78,8 +78,6 @@ Seat::~Seat() {
             wl_seat_destroy(seat_);
         }
     }
-    if (cursorSurface_ != nullptr) wl_surface_destroy(cursorSurface_);
-    if (cursorTheme_ != nullptr) wl_cursor_theme_destroy(cursorTheme_);
     if (state_ != nullptr) xkb_state_unref(state_);
     if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
     xkb_context_unref(xkb_);
@@ -132,21 +130,8 @@ void Seat::releaseKeyboard() {
         wl_keyboard_destroy(keyboard_);
     }
     keyboard_ = nullptr;
+    keyboardSurface_ = nullptr;
     repeat_.cancel();
-}
-
-// The arrow of the user's cursor theme, or libwayland-cursor's own.
-wl_cursor_image* Seat::cursorImage() {
-    if (cursorTheme_ == nullptr) {
-        const char* sizeText = std::getenv("XCURSOR_SIZE");
-        int size = sizeText != nullptr ? std::atoi(sizeText) : 0;
-        cursorTheme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size > 0 ? size : 24, connection_.shm());
-        if (cursorTheme_ == nullptr) return nullptr;
-        wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
-        if (cursor == nullptr) cursor = wl_cursor_theme_get_cursor(cursorTheme_, "default");
-        if (cursor != nullptr && cursor->image_count > 0) cursorImage_ = cursor->images[0];
-    }
-    return cursorImage_;
 }
 
 void Seat::applyCursor() {
@@ -155,17 +140,8 @@ void Seat::applyCursor() {
         wl_pointer_set_cursor(pointer_, enterSerial_, nullptr, 0, 0);
         return;
     }
-    const wl_cursor_image* image = cursorImage();
-    if (image == nullptr) return;
-    if (cursorSurface_ == nullptr) {
-        cursorSurface_ = wl_compositor_create_surface(connection_.compositor());
-        wl_surface_attach(cursorSurface_, wl_cursor_image_get_buffer(cursorImage_), 0, 0);
-        wl_surface_damage(cursorSurface_, 0, 0, static_cast<std::int32_t>(image->width),
-                          static_cast<std::int32_t>(image->height));
-        wl_surface_commit(cursorSurface_);
-    }
-    wl_pointer_set_cursor(pointer_, enterSerial_, cursorSurface_, static_cast<std::int32_t>(image->hotspot_x),
-                          static_cast<std::int32_t>(image->hotspot_y));
+    if (!arrow_.ready()) return;
+    wl_pointer_set_cursor(pointer_, enterSerial_, arrow_.forPointer(), arrow_.hotspotX(), arrow_.hotspotY());
 }
 
 void Seat::hideCursor(bool hidden) {
@@ -230,7 +206,16 @@ void Seat::keymap(std::uint32_t format, int fd, std::uint32_t size) {
     repeat_.cancel();
 }
 
-void Seat::keyboardLeave() { repeat_.cancel(); }
+void Seat::keyboardEnter(wl_surface* surface) {
+    keyboardSurface_ = surface;
+    if (onKeyboardFocus) onKeyboardFocus(surface, true);
+}
+
+void Seat::keyboardLeave(wl_surface* surface) {
+    repeat_.cancel();
+    if (surface == keyboardSurface_) keyboardSurface_ = nullptr;
+    if (onKeyboardFocus) onKeyboardFocus(surface, false);
+}
 
 void Seat::key(std::uint32_t key, std::uint32_t state) {
     if (state_ == nullptr) return;

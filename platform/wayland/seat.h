@@ -1,7 +1,6 @@
 #pragma once
 
 #include <wayland-client.h>
-#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "platform/forms/application.h"
 #include "platform/wayland/connection.h"
+#include "platform/wayland/cursor_arrow.h"
 #include "platform/wayland/key_repeat.h"
 
 struct zwp_relative_pointer_v1;
@@ -52,9 +52,14 @@ public:
     wl_surface* pointerSurface() const { return pointerSurface_; }
     double pointerX() const { return pointerX_; }
     double pointerY() const { return pointerY_; }
+    // The keyboard, while the seat has one, and the surface it types into.
+    bool hasKeyboard() const { return keyboard_ != nullptr; }
+    wl_surface* keyboardSurface() const { return keyboardSurface_; }
+    // Told when the keyboard's focus comes to a surface or leaves it.
+    std::function<void(wl_surface* surface, bool entered)> onKeyboardFocus;
 
-    // The cursor's image: the arrow of the user's theme; null if none.
-    wl_cursor_image* cursorImage();
+    // The arrow of the user's cursor theme.
+    CursorArrow& arrow() { return arrow_; }
     // Hides the compositor's cursor over our surfaces, or shows it again.
     void hideCursor(bool hidden);
 
@@ -69,7 +74,8 @@ public:
     void pointerMotion(wl_fixed_t x, wl_fixed_t y);
     void pointerButton(std::uint32_t button, std::uint32_t state);
     void keymap(std::uint32_t format, int fd, std::uint32_t size);
-    void keyboardLeave();
+    void keyboardEnter(wl_surface* surface);
+    void keyboardLeave(wl_surface* surface);
     void key(std::uint32_t key, std::uint32_t state);
     void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     void repeatInfo(std::int32_t rate, std::int32_t delay);
@@ -91,6 +97,7 @@ private:
     std::uint32_t enterSerial_ = 0;
     bool cursorHidden_ = false;
     wl_keyboard* keyboard_ = nullptr;
+    wl_surface* keyboardSurface_ = nullptr;
     wl_surface* pointerSurface_ = nullptr;
     double pointerX_ = 0;
     double pointerY_ = 0;
@@ -98,9 +105,7 @@ private:
     xkb_context* xkb_;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
-    wl_cursor_theme* cursorTheme_ = nullptr;
-    wl_surface* cursorSurface_ = nullptr;
-    wl_cursor_image* cursorImage_ = nullptr;
+    CursorArrow arrow_;
     KeyRepeat repeat_;
 };
 

@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/wayland/connection.h"
+#include "viewporter-client-protocol.h"
+
 namespace kestavo::wayland {
 namespace {
 
@@ -27,7 +30,7 @@ forms::PixelRect clipped(const forms::PixelRect& r, int width, int height) {
 
 // One buffer: shared memory the compositor reads, a cairo image on it.
 struct ShmBuffers::Buffer {
-    Buffer(wl_shm* shm, int width, int height);
+    Buffer(wl_shm* shm, int width, int height, cairo_backend::PixelScale scale);
     ~Buffer();
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
@@ -53,7 +56,10 @@ const wl_buffer_listener kBufferListener = {released};
 
 }  // namespace
 
-ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h) : width(w), height(h), stale{0, 0, w, h} {
+// `w` x `h` are the surface's pixels; the buffer holds their device pixels,
+// and `stale` counts in the surface's pixels as dirt does.
+ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h, cairo_backend::PixelScale scale)
+    : width(scale.edge(w)), height(scale.edge(h)), stale{0, 0, w, h} {
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
     size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     int fd = memfd_create("kestavo-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -76,7 +82,7 @@ ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h) : width(w), height(h), sta
     surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, width,
                                                   height, stride);
     cr = cairo_create(surface);
-    painter = std::make_unique<cairo_backend::CairoPainter>(cr);
+    painter = std::make_unique<cairo_backend::CairoPainter>(cr, scale);
 }
 
 ShmBuffers::Buffer::~Buffer() {
@@ -87,9 +93,11 @@ ShmBuffers::Buffer::~Buffer() {
     if (data != MAP_FAILED) munmap(data, size);
 }
 
-ShmBuffers::ShmBuffers(wl_shm* shm) : shm_(shm) {}
+ShmBuffers::ShmBuffers(Connection& connection) : connection_(connection) {}
 
-ShmBuffers::~ShmBuffers() = default;
+ShmBuffers::~ShmBuffers() {
+    if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+}
 
 void ShmBuffers::resize(int width, int height) {
     width = std::max(1, width);
@@ -101,6 +109,19 @@ void ShmBuffers::resize(int width, int height) {
         if (buffer->busy) retired_.push_back(std::move(buffer));
     }
     buffers_.clear();
+    scaleChanged_ = true;
+    markAllDirty();
+}
+
+void ShmBuffers::setScale(double factor, bool throughViewport) {
+    if (factor == scale_.factor() && throughViewport == throughViewport_) return;
+    scale_ = cairo_backend::PixelScale(factor);
+    throughViewport_ = throughViewport && connection_.viewporter() != nullptr;
+    for (auto& buffer : buffers_) {
+        if (buffer->busy) retired_.push_back(std::move(buffer));
+    }
+    buffers_.clear();
+    scaleChanged_ = true;
     markAllDirty();
 }
 
@@ -122,7 +143,7 @@ ShmBuffers::Buffer* ShmBuffers::freeBuffer() {
         if (!buffer->busy) return buffer.get();
     }
     if (buffers_.size() >= kBuffers) return nullptr;
-    buffers_.push_back(std::make_unique<Buffer>(shm_, width_, height_));
+    buffers_.push_back(std::make_unique<Buffer>(connection_.shm(), width_, height_, scale_));
     return buffers_.back().get();
 }
 
@@ -132,7 +153,7 @@ bool ShmBuffers::flush(wl_surface* surface, const PaintFn& paint) {
     if (target == nullptr) return false;
     forms::PixelRect repaint = clipped(forms::united(dirty_, target->stale), width_, height_);
     cairo_save(target->cr);
-    cairo_translate(target->cr, -originX_, -originY_);
+    cairo_translate(target->cr, -scale_.edge(originX_), -scale_.edge(originY_));
     paint(*target->painter, {repaint.x + originX_, repaint.y + originY_, repaint.width, repaint.height});
     cairo_restore(target->cr);
     cairo_surface_flush(target->surface);
@@ -140,12 +161,31 @@ bool ShmBuffers::flush(wl_surface* surface, const PaintFn& paint) {
         if (other.get() != target) other->stale = forms::united(other->stale, dirty_);
     }
     target->stale = {};
+    if (scaleChanged_) {
+        scaleChanged_ = false;
+        showAtScale(surface);
+    }
+    forms::PixelRect damage = scale_.rect({dirty_.x + originX_, dirty_.y + originY_, dirty_.width, dirty_.height});
     wl_surface_attach(surface, target->buffer, 0, 0);
-    wl_surface_damage_buffer(surface, dirty_.x, dirty_.y, dirty_.width, dirty_.height);
+    wl_surface_damage_buffer(surface, damage.x - scale_.edge(originX_), damage.y - scale_.edge(originY_),
+                             damage.width, damage.height);
     wl_surface_commit(surface);
     target->busy = true;
     dirty_ = {};
     return true;
+}
+
+// A whole scale is the surface's buffer scale; a fractional one is the
+// viewport's stretch of the buffer onto the surface's size.
+void ShmBuffers::showAtScale(wl_surface* surface) {
+    if (throughViewport_) {
+        if (viewport_ == nullptr) viewport_ = wp_viewporter_get_viewport(connection_.viewporter(), surface);
+        wl_surface_set_buffer_scale(surface, 1);
+        wp_viewport_set_destination(viewport_, width_, height_);
+        return;
+    }
+    if (viewport_ != nullptr) wp_viewport_set_destination(viewport_, -1, -1);
+    wl_surface_set_buffer_scale(surface, static_cast<std::int32_t>(scale_.factor()));
 }
 
 }  // namespace kestavo::wayland

@@ -7,24 +7,33 @@
 #include <vector>
 
 #include "platform/cairo/cairo_painter.h"
+#include "platform/cairo/pixel_scale.h"
+
+struct wp_viewport;
 
 namespace kestavo::wayland {
+
+class Connection;
 
 // Two wl_shm buffers of a surface's size, painted by cairo in turn. A
 // frame repaints what changed since the buffer was last shown (what is
 // dirty now, and what the other buffer got meanwhile), and damages only
 // what is dirty now. A buffer the compositor still reads is never touched.
+// At a scale the buffers hold that many device pixels, shown at the
+// surface's size by a buffer scale, or for a fractional one a viewport.
 class ShmBuffers {
 public:
     using PaintFn = std::function<void(forms::Painter& painter, const forms::PixelRect& rect)>;
 
-    explicit ShmBuffers(wl_shm* shm);
+    explicit ShmBuffers(Connection& connection);
     ~ShmBuffers();
     ShmBuffers(const ShmBuffers&) = delete;
     ShmBuffers& operator=(const ShmBuffers&) = delete;
 
     // The surface's size; buffers of another size go once released.
     void resize(int width, int height);
+    // Device pixels per pixel; a fractional scale goes through a viewport.
+    void setScale(double factor, bool throughViewport);
     // Where the surface's top-left lies in the window whose pixels it
     // shows: dirty rectangles and painting are in that window's pixels.
     void setOrigin(int x, int y);
@@ -43,8 +52,13 @@ public:
 
 private:
     Buffer* freeBuffer();
+    void showAtScale(wl_surface* surface);
 
-    wl_shm* shm_;
+    Connection& connection_;
+    cairo_backend::PixelScale scale_;
+    bool throughViewport_ = false;
+    bool scaleChanged_ = true;
+    wp_viewport* viewport_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     int originX_ = 0;

@@ -1,9 +1,9 @@
 #include "platform/wayland/wayland_desktop_services.h"
 
-
+#include "platform/posix/warning.h"
+#include "platform/wayland/layer_shell_protocol.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
-#include "platform/wayland/layer_shell_protocol.h"
 
 namespace kestavo::wayland {
 namespace {
@@ -18,51 +18,78 @@ const zwp_confined_pointer_v1_listener kConstraintListener = {
 }  // namespace
 
 WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seat& seat)
-    : connection_(connection), seat_(seat), held_(connection, seat) {
+    : connection_(connection), seat_(seat), held_(connection, seat), claim_(seat) {
     // A pointer that comes later is confined at once; one that goes takes
     // its constraint with it.
     seat_.onPointerChanged = [this] {
         dropConstraint();
         constrain();
     };
+    seat_.onKeyboardFocus = [this](wl_surface* surface, bool entered) {
+        claim_.focusChanged(surface, entered);
+        applySurfaceState();
+    };
 }
 
 WaylandDesktopServices::~WaylandDesktopServices() {
     seat_.onPointerChanged = nullptr;
+    seat_.onKeyboardFocus = nullptr;
     dropConstraint();
     if (inhibitor_ != nullptr) zwlr_input_inhibitor_v1_destroy(inhibitor_);
 }
 
 void WaylandDesktopServices::attach(LayerSurface* surface) {
-    dropConstraint();
-    surface_ = surface;
+    layerSurface_ = surface;
     applySurfaceState();
-    constrain();
+    followFormSurface();
 }
 
 std::uint32_t WaylandDesktopServices::layer() const {
     return topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
 }
 
-// A compositor may keep the keyboard with a surface that can take it on
-// demand, whatever the user clicks (sway 1.7 does): unlocked, the panel
-// gives it up when the pointer leaves, so that other programs can have it.
-KeyboardFocus WaylandDesktopServices::keyboardFocus() const {
-    if (screenSaver_) return KeyboardFocus::Exclusive;
-    return pointerAway_ ? KeyboardFocus::None : KeyboardFocus::OnDemand;
-}
-
-void WaylandDesktopServices::pointerOver(bool over) {
-    if (pointerAway_ == !over) return;
-    pointerAway_ = !over;
+void WaylandDesktopServices::clicked() {
+    claim_.clicked();
     applySurfaceState();
 }
 
 void WaylandDesktopServices::applySurfaceState() {
-    if (surface_ == nullptr) return;
-    surface_->setLayer(layer());
-    surface_->setKeyboard(keyboardFocus());
-    surface_->commitState();
+    if (layerSurface_ == nullptr) return;
+    layerSurface_->setLayer(layer());
+    layerSurface_->setKeyboard(keyboardFocus());
+    layerSurface_->commitState();
+}
+
+bool WaylandDesktopServices::layerSurfaceShows() const {
+    if (sessionLock_ == nullptr || releasing_) return true;
+    SessionLock::State state = sessionLock_->state();
+    return state != SessionLock::State::Asked && state != SessionLock::State::Locked;
+}
+
+void WaylandDesktopServices::followFormSurface() {
+    if (sessionLock_ != nullptr) {
+        SessionLock::State state = sessionLock_->state();
+        bool dead = state == SessionLock::State::Unlocked ||
+                    (state != SessionLock::State::Locked && state != SessionLock::State::Asked && !sessionLockWanted());
+        if (dead) {
+            sessionLock_.reset();
+            releasing_ = false;
+        }
+    }
+    FormSurface* target = layerSurface_;
+    if (sessionLock_ != nullptr && sessionLock_->state() == SessionLock::State::Locked && !releasing_) {
+        target = sessionLock_->firstSurface();
+    } else if (sessionLock_ != nullptr && sessionLock_->state() == SessionLock::State::Asked) {
+        // Nothing shows the form until the compositor answers.
+        target = nullptr;
+    }
+    if (target == formSurface_) return;
+    dropConstraint();
+    formSurface_ = target;
+    claim_.setSurface(target != nullptr ? target->surface() : nullptr);
+    applySurfaceState();
+    constrain();
+    if (onFormSurfaceChanged) onFormSurfaceChanged();
 }
 
 bool WaylandDesktopServices::coversOutput(const ClipRect& rect) const {
@@ -83,18 +110,22 @@ void WaylandDesktopServices::ClipCursor(const ClipRect* rect) {
 }
 
 // The region is in the surface's coordinates, at the place the surface
-// is asked to take with the same commit.
+// is asked to take with the same commit. On a lock surface the program
+// holds the pointer itself: the lock's surfaces cover every output and get
+// all input, and a compositor that confines to a region the pointer is
+// not in yet leaves it stuck where it is.
 void WaylandDesktopServices::constrain() {
-    if (!confining_ || surface_ == nullptr || seat_.pointer() == nullptr) return;
-    SurfacePoint origin = surface_->requestedOrigin();
+    if (!confining_ || formSurface_ == nullptr || seat_.pointer() == nullptr) return;
+    SurfacePoint origin = formSurface_->requestedOrigin();
     bool same = rect_ == constraintRect_ && origin.x == constraintOrigin_.x && origin.y == constraintOrigin_.y;
-    if (connection_.pointerConstraints() != nullptr && !(constraint_ != nullptr && same)) {
+    bool compositorMayHold = connection_.pointerConstraints() != nullptr && formSurface_ == layerSurface_;
+    if (compositorMayHold && !(constraint_ != nullptr && same)) {
         wl_region* region = wl_compositor_create_region(connection_.compositor());
         wl_region_add(region, rect_.left - origin.x, rect_.top - origin.y, rect_.right - rect_.left,
                       rect_.bottom - rect_.top);
         if (constraint_ == nullptr) {
             constraint_ = zwp_pointer_constraints_v1_confine_pointer(
-                connection_.pointerConstraints(), surface_->surface(), seat_.pointer(), region,
+                connection_.pointerConstraints(), formSurface_->surface(), seat_.pointer(), region,
                 ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
             zwp_confined_pointer_v1_add_listener(constraint_, &kConstraintListener, this);
             confinedNow_ = false;
@@ -102,11 +133,11 @@ void WaylandDesktopServices::constrain() {
             zwp_confined_pointer_v1_set_region(constraint_, region);
         }
         wl_region_destroy(region);
-        wl_surface_commit(surface_->surface());
+        wl_surface_commit(formSurface_->surface());
     }
     constraintRect_ = rect_;
     constraintOrigin_ = origin;
-    if (!confinedNow_ && !(held_.active() && same)) held_.hold(surface_->surface(), origin, rect_);
+    if (!confinedNow_ && !(held_.active() && same)) held_.hold(formSurface_->surface(), origin, rect_);
 }
 
 void WaylandDesktopServices::dropConstraint() {
@@ -131,9 +162,16 @@ void WaylandDesktopServices::unconfined() {
     constrain();
 }
 
+// Topmost is a standing state; each tick also asks again for a session
+// lock that was lost, as a failed call is made again at its next occasion.
 void WaylandDesktopServices::SetWindowPos(std::intptr_t, std::intptr_t hWndInsertAfter, std::int32_t, std::int32_t,
                                           std::int32_t, std::int32_t, std::uint32_t) {
-    if (hWndInsertAfter != HWND_TOPMOST || topmost_) return;
+    if (hWndInsertAfter != HWND_TOPMOST) return;
+    if (sessionLock_ != nullptr && sessionLockWanted() && !releasing_) {
+        SessionLock::State state = sessionLock_->state();
+        if (state == SessionLock::State::Refused || state == SessionLock::State::Ended) askSessionLock();
+    }
+    if (topmost_) return;
     topmost_ = true;
     applySurfaceState();
 }
@@ -142,18 +180,108 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
                                                    std::uint32_t) {
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
     storePreviousState(pvParam, screenSaver_);
-    screenSaver_ = uiParam != 0;
-    if (screenSaver_ && inhibitor_ == nullptr && connection_.inhibitManager() != nullptr) {
+    bool running = uiParam != 0;
+    bool was = screenSaver_;
+    screenSaver_ = running;
+    if (connection_.sessionLocks() != nullptr) {
+        if (running && !was) heldBefore_ = adopted_;
+        if (running) {
+            bool alive = sessionLock_ != nullptr && (sessionLock_->state() == SessionLock::State::Asked ||
+                                                     (sessionLock_->state() == SessionLock::State::Locked &&
+                                                      !sessionLock_->unlocking()));
+            if (alive) {
+                sessionLock_->keep();
+            } else {
+                askSessionLock();
+            }
+            releasing_ = false;
+        } else if (sessionLock_ != nullptr) {
+            // Let go once the layer surface shows the unlocked panel.
+            releasing_ = true;
+            adopted_ = false;
+        }
+        followFormSurface();
+        return;
+    }
+    if (running && inhibitor_ == nullptr && connection_.inhibitManager() != nullptr) {
         inhibitor_ = zwlr_input_inhibit_manager_v1_get_inhibitor(connection_.inhibitManager());
-    } else if (!screenSaver_ && inhibitor_ != nullptr) {
+    } else if (!running && inhibitor_ != nullptr) {
         zwlr_input_inhibitor_v1_destroy(inhibitor_);
         inhibitor_ = nullptr;
     }
+    claim_.setLocked(running);
     applySurfaceState();
+    if (running) {
+        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] { claim_.lockTookHold(); });
+        if (covers_ == nullptr) covers_ = std::make_unique<OutputCovers>(connection_, background_);
+    } else {
+        lockHandled_.reset();
+        covers_.reset();
+    }
+}
+
+void WaylandDesktopServices::followOutputs() {
+    if (covers_ != nullptr) covers_->followOutputs();
+    if (sessionLock_ != nullptr) sessionLock_->followOutputs();
+}
+
+void WaylandDesktopServices::flushCovers() {
+    if (covers_ != nullptr) covers_->flushPaint();
+}
+
+void WaylandDesktopServices::askSessionLock() {
+    sessionLock_ = std::make_unique<SessionLock>(connection_, background_);
+    sessionLock_->onStateChanged = [this] { sessionLockChanged(); };
+}
+
+void WaylandDesktopServices::takeOverSessionLock() {
+    if (connection_.sessionLocks() == nullptr || sessionLock_ != nullptr) return;
+    adopted_ = true;
+    askSessionLock();
+}
+
+void WaylandDesktopServices::sessionLockChanged() {
+    switch (sessionLock_->state()) {
+    case SessionLock::State::Locked:
+        heldBefore_ = true;
+        if (onSessionLockHeld) onSessionLockHeld(true);
+        break;
+    case SessionLock::State::Refused:
+        if (adopted_ && !screenSaver_) {
+            adopted_ = false;
+            posix::warn("the session stays locked by another program: there is no lock to take over");
+        } else if (!heldBefore_ && screenSaver_ && onLockRefused) {
+            onLockRefused();
+        }
+        break;
+    case SessionLock::State::Ended:
+    case SessionLock::State::Unlocked:
+        if (onSessionLockHeld) onSessionLockHeld(false);
+        break;
+    case SessionLock::State::Asked:
+        break;
+    }
+}
+
+void WaylandDesktopServices::releaseSessionLock() {
+    if (!releasing_ || sessionLock_ == nullptr) return;
+    sessionLock_->unlock();
+    followFormSurface();
+}
+
+void WaylandDesktopServices::settle() {
+    if (sessionLock_ == nullptr) return;
+    if (releasing_) sessionLock_->unlock();
+    sessionLock_->settle();
 }
 
 bool WaylandDesktopServices::inForce() const {
-    if (surface_ == nullptr || !surface_->configured() || surface_->closed()) return false;
+    if (formSurface_ == nullptr || !formSurface_->shown()) return false;
+    if (connection_.sessionLocks() != nullptr && sessionLockWanted() && !releasing_) {
+        bool held = sessionLock_ != nullptr && sessionLock_->state() == SessionLock::State::Locked &&
+                    sessionLock_->firstSurface() != nullptr;
+        if (!held) return false;
+    }
     bool pointerFree = confining_ && seat_.pointer() != nullptr && !confinedNow_ && !held_.active();
     return !pointerFree;
 }

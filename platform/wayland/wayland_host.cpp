@@ -13,17 +13,28 @@ WaylandHost::WaylandHost(Connection& connection, Seat& seat, forms::Application&
                          EventLoop& loop)
     : connection_(connection), seat_(seat), app_(app), desktop_(desktop), loop_(loop) {
     seat_.setSink(*this);
-    // An output that comes back lets a closed panel show again.
-    connection_.onOutputsChanged = [this] { waitingForOutput_ = false; };
+    connection_.onOutputsChanged = [this] { outputsChanged(); };
+    desktop_.onFormSurfaceChanged = [this] { formSurfaceChanged(); };
 }
 
 WaylandHost::~WaylandHost() {
     connection_.onOutputsChanged = nullptr;
+    desktop_.onFormSurfaceChanged = nullptr;
     desktop_.attach(nullptr);
 }
 
 void WaylandHost::showWindow() {
     wanted_ = true;
+    desktop_.setBackground(app_.form()->BackColor());
+    createPanel();
+}
+
+// The compositor gives a surface the keyboard when it first shows, as it
+// gave the panel at its start; after a session lock the panel comes back
+// as a new surface for that, the old one showing until it does.
+void WaylandHost::showAnew() {
+    desktop_.attach(nullptr);
+    retiring_ = std::move(panel_);
     createPanel();
 }
 
@@ -33,17 +44,41 @@ void WaylandHost::createPanel() {
     desktop_.attach(panel_.get());
 }
 
-void WaylandHost::place() {
-    const forms::Form* form = app_.form();
+forms::PixelRect WaylandHost::windowRect() const {
+    return app_.form() != nullptr ? app_.form()->screenPixelRect() : forms::PixelRect{};
+}
+
+bool WaylandHost::formCovers() const {
     const Output* output = connection_.firstOutput();
-    if (form == nullptr || panel_ == nullptr) return;
-    forms::PixelRect r = form->screenPixelRect();
-    bool covers = output != nullptr && r.x <= 0 && r.y <= 0 && r.right() >= output->width() &&
-                  r.bottom() >= output->height();
-    if (covers) {
-        panel_->cover(contentRect(), form->BackColor());
+    forms::PixelRect r = windowRect();
+    return output != nullptr && r.x <= 0 && r.y <= 0 && r.right() >= output->width() && r.bottom() >= output->height();
+}
+
+// While a session lock is asked for or holds, the layer surface waits
+// where the unlocked panel stood: the lock surfaces show the form.
+void WaylandHost::place() {
+    if (app_.form() == nullptr || panel_ == nullptr || !desktop_.layerSurfaceShows()) return;
+    if (formCovers()) {
+        panel_->cover(contentRect(), app_.form()->BackColor());
     } else {
-        panel_->place(r);
+        panel_->place(windowRect());
+    }
+}
+
+// The first output's lock surface shows the window where it stands; the
+// others show its grey alone.
+void WaylandHost::showOnLockSurfaces() {
+    SessionLock* lock = desktop_.sessionLock();
+    const Output* first = connection_.firstOutput();
+    if (lock == nullptr || app_.form() == nullptr) return;
+    forms::PixelRect r = windowRect();
+    forms::PixelRect content = formCovers() ? contentRect() : forms::PixelRect{0, 0, r.width, r.height};
+    for (const auto& surface : lock->surfaces()) {
+        if (first != nullptr && surface->outputName() == first->name()) {
+            surface->showWindow(content, {r.x, r.y});
+        } else {
+            surface->showWindow({}, {});
+        }
     }
 }
 
@@ -56,8 +91,21 @@ void WaylandHost::applyGeometry() {
     desktop_.surfaceMoved();
 }
 
+void WaylandHost::outputsChanged() {
+    waitingForOutput_ = false;
+    desktop_.followOutputs();
+    const Output* first = connection_.firstOutput();
+    if (panel_ != nullptr) panel_->followOutput(first);
+    if (first == nullptr || app_.form() == nullptr) return;
+    forms::ScreenObject screen(pixelsToTwips(first->width()), pixelsToTwips(first->height()));
+    if (screen.Width() != app_.screen().Width() || screen.Height() != app_.screen().Height()) {
+        app_.screenChanged(screen);
+    }
+    geometryPending_ = true;
+}
+
 void WaylandHost::maintain() {
-    if (panel_ != nullptr && panel_->closed() && modal_ != nullptr) {
+    if (panel_ != nullptr && panel_->closed() && modal_ != nullptr && modal_->parent() == panel_->surface()) {
         // The box is the panel's subsurface: it goes first, and the panel
         // is made again once the modal loop is over.
         modal_->dismiss();
@@ -72,51 +120,88 @@ void WaylandHost::maintain() {
         std::fputs("kestavo: the compositor closed the panel's surface; showing it again\n", stderr);
     }
     if (panel_ == nullptr && wanted_ && !waitingForOutput_ && connection_.firstOutput() != nullptr) createPanel();
+    desktop_.followFormSurface();
+    if (!notice_.empty() && shown() && !app_.modal()) {
+        std::string prompt = std::move(notice_);
+        notice_.clear();
+        app_.messageBox(prompt, forms::vbInformation, "");
+    }
 }
 
 void WaylandHost::flushPaint() {
-    if (panel_ == nullptr) return;
-    panel_->flushPaint([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); });
+    auto paint = [this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); };
+    SessionLock* lock = desktop_.sessionLock();
+    if (lock != nullptr && !desktop_.layerSurfaceShows()) {
+        showOnLockSurfaces();
+        for (const auto& surface : lock->surfaces()) surface->flushPaint(paint);
+    }
+    if (panel_ != nullptr && desktop_.layerSurfaceShows()) {
+        place();
+        panel_->commitState();
+        panel_->flushPaint(paint);
+    }
+    desktop_.flushCovers();
+    // The layer surface shows the unlocked panel before the lock goes.
+    bool held = lock != nullptr && lock->state() == SessionLock::State::Locked;
+    desktop_.releaseSessionLock();
+    bool released = desktop_.sessionLock() == nullptr || desktop_.sessionLock()->state() != SessionLock::State::Locked;
+    if (held && released) showAnew();
+    // The surface the panel stood on waits until its successor shows.
+    if (retiring_ != nullptr && panel_ != nullptr && panel_->shown() && !panel_->dirty()) retiring_.reset();
+    desktop_.followFormSurface();
     // The locked-state texts load their face on first use: once the panel
     // is on screen, before the first key, rather than between Enter and
     // the lock taking hold.
-    if (!settled_ && panel_->configured()) {
+    if (!settled_ && panel_ != nullptr && panel_->configured()) {
         settled_ = true;
         wl_display_flush(connection_.display());
         app_.measurer().measure("确定加锁状态", forms::Font{});
     }
 }
 
-bool WaylandHost::shown() const { return panel_ != nullptr && panel_->configured() && !panel_->closed(); }
-
-void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
-    if (panel_ == nullptr) return;
-    // A tip that comes or goes may change what is more than background.
-    if (panel_->covering()) panel_->cover(contentRect(), app_.form()->BackColor());
-    panel_->markDirty(windowRect);
+bool WaylandHost::shown() const {
+    const FormSurface* surface = desktop_.formSurface();
+    return surface != nullptr && surface->shown();
 }
 
-// Outside its controls and the tip a form shows only its BackColor.
-forms::PixelRect WaylandHost::contentRect() const {
-    forms::PixelRect content{};
-    if (app_.tooltip().visible()) {
-        forms::PixelRect whole = app_.form()->screenPixelRect();
-        content = app_.tooltip().box(app_.measurer(), {0, 0, whole.width, whole.height});
+void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
+    // A tip that comes or goes may change what is more than background.
+    if (panel_ != nullptr) {
+        if (panel_->covering()) panel_->cover(contentRect(), app_.form()->BackColor());
+        panel_->markDirty(windowRect);
     }
+    if (SessionLock* lock = desktop_.sessionLock()) {
+        showOnLockSurfaces();
+        for (const auto& surface : lock->surfaces()) surface->markDirty(windowRect);
+    }
+}
+
+// Outside its controls and the tip a form shows only its BackColor. Each
+// box is the one the form is painted in, to the pixel.
+forms::PixelRect WaylandHost::contentRect() const {
+    forms::PixelRect content = app_.tooltipBox();
     for (const forms::Control* c : app_.form()->controls()) {
-        if (!c->Visible()) continue;
-        int left = twipsToPixels(c->Left());
-        int top = twipsToPixels(c->Top());
-        content = forms::united(content, {left, top, edgeToPixels(c->Left(), c->Width()) - left,
-                                          edgeToPixels(c->Top(), c->Height()) - top});
+        if (c->Visible()) content = forms::united(content, c->windowPixelBox());
     }
     return content;
 }
 
+void WaylandHost::formSurfaceChanged() {
+    if (modal_ == nullptr) return;
+    FormSurface* surface = desktop_.formSurface();
+    if (surface != nullptr) {
+        modal_->reparent(surface->surface(), surface->requestedOrigin(), surface->scale());
+    } else {
+        modal_->dismiss();
+    }
+}
+
 int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
-    if (panel_ == nullptr) return forms::vbOK;
-    MessageBoxSurface box(connection_, app_.measurer(), request, panel_->surface(), panel_->requestedOrigin());
+    FormSurface* parent = desktop_.formSurface();
+    if (parent == nullptr) return forms::vbOK;
+    MessageBoxSurface box(connection_, app_.measurer(), request, parent->surface(), parent->requestedOrigin(),
+                          parent->scale());
     modal_ = &box;
     loop_.runModal(box);
     modal_ = nullptr;
@@ -127,41 +212,50 @@ int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
 // had the surface at when it sent the event: during a drag the form may
 // already stand further on.
 float WaylandHost::twipsX(double x) const {
-    return pixelsToTwips(x + panel_->origin().x - app_.form()->screenPixelRect().x);
+    return pixelsToTwips(x + desktop_.formSurface()->origin().x - windowRect().x);
 }
 
 float WaylandHost::twipsY(double y) const {
-    return pixelsToTwips(y + panel_->origin().y - app_.form()->screenPixelRect().y);
+    return pixelsToTwips(y + desktop_.formSurface()->origin().y - windowRect().y);
 }
 
-bool WaylandHost::pointerOnPanel(wl_surface* surface, double& x, double& y) {
-    if (panel_ == nullptr || surface != panel_->surface() || app_.form() == nullptr) return false;
+bool WaylandHost::pointerOnForm(wl_surface* surface, double& x, double& y) {
+    FormSurface* form = desktop_.formSurface();
+    if (form == nullptr || surface != form->surface() || app_.form() == nullptr) return false;
     if (desktop_.held().active()) {
-        x = desktop_.held().x() - panel_->origin().x;
-        y = desktop_.held().y() - panel_->origin().y;
+        x = desktop_.held().x() - form->origin().x;
+        y = desktop_.held().y() - form->origin().y;
     }
     return true;
 }
 
 void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) {
-    // The about box, the panel's subsurface, counts as the panel.
+    FormSurface* form = desktop_.formSurface();
+    bool onForm = form != nullptr && surface == form->surface();
+    // The about box, the form's subsurface, counts as the form.
     bool box = modal_ != nullptr && surface == modal_->surface();
-    if ((panel_ != nullptr && surface == panel_->surface()) || box) desktop_.pointerOver(true);
-    // A held pointer moves by relative motion alone.
-    if (desktop_.held().active() || !pointerOnPanel(surface, x, y)) return;
+    if (onForm || box) desktop_.pointerOver(true);
+    // A held pointer moves by relative motion alone, once it is placed.
+    if (desktop_.held().active()) {
+        bool placed = onForm && desktop_.held().entered(x, y);
+        if (!placed) return;
+    }
+    if (!pointerOnForm(surface, x, y)) return;
     app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
 }
 
 void WaylandHost::pointerLeft(wl_surface* surface) {
-    if (panel_ != nullptr && surface == panel_->surface()) desktop_.pointerOver(false);
+    FormSurface* form = desktop_.formSurface();
+    if (form != nullptr && surface == form->surface()) desktop_.pointerOver(false);
 }
 
 void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) {
-    if (!desktop_.held().active() || panel_ == nullptr) return;
+    FormSurface* form = desktop_.formSurface();
+    if (!desktop_.held().active() || form == nullptr) return;
     desktop_.held().move(dx, dy);
     double x = 0;
     double y = 0;
-    if (pointerOnPanel(panel_->surface(), x, y)) app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
+    if (pointerOnForm(form->surface(), x, y)) app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
 }
 
 void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
@@ -177,8 +271,9 @@ void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::in
         if (button == forms::vbLeftButton) modal_->pointerButton(x, y, pressed);
         return;
     }
-    if (!pointerOnPanel(surface, x, y)) return;
+    if (!pointerOnForm(surface, x, y)) return;
     if (pressed) {
+        desktop_.clicked();
         app_.mouseDown(twipsX(x), twipsY(y), button, shift);
     } else {
         app_.mouseUp(twipsX(x), twipsY(y), button, shift);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/forms/application.h"
 #include "platform/wayland/connection.h"
@@ -16,9 +17,11 @@ class EventLoop;
 // The form's window on Wayland: a layer surface namespaced "kestavo", on
 // the overlay layer once the form is topmost. Unlocked it is the panel's
 // rectangle of the first output; covering the screen it is anchored to
-// every edge. A surface the compositor closes is made again, so the lock
-// holds. Input arrives from the seat in surface pixels and goes to the
-// runtime in twips of the form.
+// every edge. While the session is locked the window shows on the lock
+// surface of the first output instead, the layer surface waiting beneath
+// as it was, and other outputs show the window's grey. A surface the
+// compositor closes is made again, so the lock holds. Input arrives from
+// the seat in surface pixels and goes to the runtime in twips of the form.
 class WaylandHost final : public forms::Host, public InputSink {
 public:
     WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
@@ -45,18 +48,27 @@ public:
     void maintain();
     void applyGeometry();
     void flushPaint();
-    // The panel is on screen as the compositor last said.
+    // The form is on screen as the compositor last said.
     bool shown() const;
+    // A message box to show, as the form's own, once the form is on screen.
+    void tellOnceShown(std::string prompt) { notice_ = std::move(prompt); }
+    // Where the form's window stands on the first output, in its pixels.
+    forms::PixelRect windowRect() const;
 
 private:
     void createPanel();
+    void showAnew();
+    void outputsChanged();
     void place();
+    void showOnLockSurfaces();
+    void formSurfaceChanged();
     forms::PixelRect contentRect() const;
-    // Surface pixels of the panel as the form's twips.
+    bool formCovers() const;
+    // Surface pixels of the form's surface as the form's twips.
     float twipsX(double x) const;
     float twipsY(double y) const;
-    // Where the pointer is on the panel: held, or as the compositor says.
-    bool pointerOnPanel(wl_surface* surface, double& x, double& y);
+    // Where the pointer is on the form: held, or as the compositor says.
+    bool pointerOnForm(wl_surface* surface, double& x, double& y);
 
     Connection& connection_;
     Seat& seat_;
@@ -64,11 +76,13 @@ private:
     WaylandDesktopServices& desktop_;
     EventLoop& loop_;
     std::unique_ptr<LayerSurface> panel_;
+    std::unique_ptr<LayerSurface> retiring_;
     MessageBoxSurface* modal_ = nullptr;
     bool geometryPending_ = false;
     bool settled_ = false;
     bool wanted_ = false;  // shown, and to be shown again if closed
     bool waitingForOutput_ = false;
+    std::string notice_;
 };
 
 }  // namespace kestavo::wayland

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr ULONG kKeyBytes = 32;
 constexpr ULONG kHashBytes = 32;  // HMAC-SHA-256
+constexpr ULONG kMaskBytes = 64;  // one block of SHA-256
 
 bool succeeded(NTSTATUS status) { return status >= 0; }
 
@@ -55,6 +57,17 @@ public:
 
     BCRYPT_ALG_HANDLE handle() const { return handle_; }
 
+    // The size of the object that a hash of this algorithm works in.
+    ULONG hashObjectBytes() const {
+        DWORD bytes = 0;
+        ULONG written = 0;
+        if (!succeeded(::BCryptGetProperty(handle_, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&bytes),
+                                           sizeof(bytes), &written, 0))) {
+            throw std::runtime_error("HMAC-SHA-256 does not say its object's size");
+        }
+        return bytes;
+    }
+
 private:
     BCRYPT_ALG_HANDLE handle_ = nullptr;
 };
@@ -66,12 +79,18 @@ bool equalInConstantTime(const SecretBytes& a, const SecretBytes& b) {
     return difference == 0;
 }
 
+// The hash never sees the text itself: it is fed, a piece at a time, the
+// text masked with random bytes drawn with each key, in page-locked memory
+// of ours that is wiped after every piece. However CNG keeps its input
+// (Wine ignores the object buffer and frees its own without wiping), no
+// copy of the text is left behind. Masking is one to one for texts of one
+// length, and the hash takes in the length, so equal hashes still mean
+// equal texts.
 class CngPasswordSeal : public PasswordSeal {
 public:
     void seal(std::string_view password) override {
-        if (!succeeded(::BCryptGenRandom(nullptr, key_.data(), key_.size(), BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-            throw std::runtime_error("no random key for the password");
-        }
+        random(key_);
+        random(mask_);
         hash(password, hash_);
     }
 
@@ -82,24 +101,39 @@ public:
     }
 
 private:
+    static void random(const SecretBytes& bytes) {
+        if (!succeeded(::BCryptGenRandom(nullptr, bytes.data(), bytes.size(), BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+            throw std::runtime_error("no random key for the password");
+        }
+    }
+
+    // The hash works in an object of ours too, which holds the key: it is
+    // wiped as soon as the hash is done with it.
     void hash(std::string_view text, const SecretBytes& out) const {
         BCRYPT_HASH_HANDLE hash = nullptr;
-        bool ok = succeeded(::BCryptCreateHash(algorithm_.handle(), &hash, nullptr, 0, key_.data(), key_.size(), 0));
-        // BCryptHashData takes a ULONG length: feed longer texts in pieces.
-        auto* bytes = reinterpret_cast<UCHAR*>(const_cast<char*>(text.data()));
+        bool ok = succeeded(::BCryptCreateHash(algorithm_.handle(), &hash, hashObject_.data(), hashObject_.size(),
+                                               key_.data(), key_.size(), 0));
         for (std::size_t done = 0; ok && done < text.size();) {
-            auto piece = static_cast<ULONG>(std::min<std::size_t>(text.size() - done, 1u << 30));
-            ok = succeeded(::BCryptHashData(hash, bytes + done, piece, 0));
+            auto piece = static_cast<ULONG>(std::min<std::size_t>(text.size() - done, mask_.size()));
+            for (ULONG i = 0; i < piece; ++i) {
+                masked_.data()[i] = static_cast<UCHAR>(static_cast<UCHAR>(text[done + i]) ^ mask_.data()[i]);
+            }
+            ok = succeeded(::BCryptHashData(hash, masked_.data(), piece, 0));
             done += piece;
         }
+        ::SecureZeroMemory(masked_.data(), masked_.size());
         ok = ok && succeeded(::BCryptFinishHash(hash, out.data(), out.size(), 0));
         if (hash != nullptr) ::BCryptDestroyHash(hash);
+        ::SecureZeroMemory(hashObject_.data(), hashObject_.size());
         if (!ok) throw std::runtime_error("the password could not be hashed");
     }
 
     HmacAlgorithm algorithm_;
     SecretBytes key_{kKeyBytes};
+    SecretBytes mask_{kMaskBytes};
+    SecretBytes masked_{kMaskBytes};
     SecretBytes hash_{kHashBytes};
+    SecretBytes hashObject_{algorithm_.hashObjectBytes()};
 };
 
 }  // namespace

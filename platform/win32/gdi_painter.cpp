@@ -108,7 +108,10 @@ void GdiPainter::applyClip() {
         return;
     }
     const forms::PixelRect& r = clips_.back();
-    HRGN region = ::CreateRectRgn(r.x, r.y, r.right(), r.bottom());
+    // A clip region is in device pixels, which the viewport's origin moves.
+    POINT origin{};
+    ::GetViewportOrgEx(dc_, &origin);
+    HRGN region = ::CreateRectRgn(r.x + origin.x, r.y + origin.y, r.right() + origin.x, r.bottom() + origin.y);
     ::SelectClipRgn(dc_, region);
     ::DeleteObject(region);
 }

@@ -5,9 +5,6 @@
 namespace kestavo::win32 {
 namespace {
 
-// The hook procedure gets no context, so the one refusing window lives here.
-HWND refusing = nullptr;
-
 bool minimizesOrMaximizes(int showCommand) {
     switch (showCommand) {
     case SW_SHOWMINIMIZED:
@@ -22,22 +19,16 @@ bool minimizesOrMaximizes(int showCommand) {
 }
 
 LRESULT CALLBACK cbtHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_MINMAX && reinterpret_cast<HWND>(wParam) == refusing && minimizesOrMaximizes(LOWORD(lParam))) {
-        return 1;  // prevents it
-    }
+    if (code == HCBT_MINMAX && minimizesOrMaximizes(LOWORD(lParam))) return 1;  // prevents it
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace
 
-MinMaxRefusal::MinMaxRefusal(HWND window) {
-    refusing = window;
-    hook_ = ::SetWindowsHookExW(WH_CBT, &cbtHook, nullptr, ::GetCurrentThreadId());
-}
+MinMaxRefusal::MinMaxRefusal() { hook_ = ::SetWindowsHookExW(WH_CBT, &cbtHook, nullptr, ::GetCurrentThreadId()); }
 
 MinMaxRefusal::~MinMaxRefusal() {
     if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
-    refusing = nullptr;
 }
 
 }  // namespace kestavo::win32

@@ -7,8 +7,8 @@
 namespace kestavo::win32 {
 
 // When to set the window's one timer for the runtime's next deadline.
-// SetTimer restarts its countdown, so the timer is set again only when it
-// would fire too late: a stream of mouse moves must not hold ticks back.
+// SetTimer restarts its countdown, so the timer is set again only when that
+// brings its firing nearer: a stream of messages never moves it later.
 class TimerArming {
 public:
     // Windows' shortest timer period (USER_TIMER_MINIMUM).
@@ -27,8 +27,9 @@ public:
             firesAt_.reset();
             return {wasSet ? Action::Kill : Action::Keep};
         }
-        if (firesAt_ && *firesAt_ <= *deadline) return {};
         std::int64_t wait = std::clamp<std::int64_t>(*deadline - now, kShortestWaitMs, 0x7FFFFFFF);
+        // Set again now, it could fire no sooner than the countdown that runs.
+        if (firesAt_ && *firesAt_ <= now + wait) return {};
         set_ = true;
         firesAt_ = now + wait;
         return {Action::Set, wait};

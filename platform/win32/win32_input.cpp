@@ -18,9 +18,22 @@ std::int16_t buttonMask(std::uintptr_t mkFlags) {
                                      bitIf(mkFlags & MK_MBUTTON, forms::vbMiddleButton));
 }
 
-std::uintptr_t buttonsInInputState() {
-    return (keyHeld(VK_LBUTTON) ? MK_LBUTTON : 0) | (keyHeld(VK_RBUTTON) ? MK_RBUTTON : 0) |
-           (keyHeld(VK_MBUTTON) ? MK_MBUTTON : 0);
+std::int16_t buttonsAfter(std::int16_t held, std::uintptr_t mouseEvent) {
+    struct Change {
+        std::uintptr_t event;
+        std::int16_t button;
+        bool down;
+    };
+    static constexpr Change kChanges[] = {
+        {WM_LBUTTONDOWN, forms::vbLeftButton, true},    {WM_LBUTTONUP, forms::vbLeftButton, false},
+        {WM_RBUTTONDOWN, forms::vbRightButton, true},   {WM_RBUTTONUP, forms::vbRightButton, false},
+        {WM_MBUTTONDOWN, forms::vbMiddleButton, true},  {WM_MBUTTONUP, forms::vbMiddleButton, false},
+    };
+    for (const Change& change : kChanges) {
+        if (change.event != mouseEvent) continue;
+        return static_cast<std::int16_t>(change.down ? held | change.button : held & ~change.button);
+    }
+    return held;
 }
 
 std::int16_t mouseShiftMask(std::uintptr_t mkFlags, bool altDown) {

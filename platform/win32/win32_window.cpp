@@ -1,32 +1,17 @@
 #include "platform/win32/win32_window.h"
 
 #include <windows.h>
-#include <windowsx.h>
 
-#include <algorithm>
+#include <stdexcept>
 
-#include "platform/win32/win32_input.h"
+#include "core/twips.h"
+#include "platform/win32/console_output.h"
+#include "platform/win32/window_messages.h"
 
 namespace kestavo::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KestavoForm";
-constexpr UINT_PTR kTimerId = 1;
-constexpr UINT kEndMessage = WM_APP + 1;
-constexpr UINT kRestoreMessage = WM_APP + 2;
-
-struct MouseButton {
-    UINT down;
-    UINT up;
-    std::int16_t button;
-};
-constexpr MouseButton kButtons[] = {
-    {WM_LBUTTONDOWN, WM_LBUTTONUP, forms::vbLeftButton},
-    {WM_RBUTTONDOWN, WM_RBUTTONUP, forms::vbRightButton},
-    {WM_MBUTTONDOWN, WM_MBUTTONUP, forms::vbMiddleButton},
-};
-
-bool altHeld() { return (::GetKeyState(VK_MENU) & 0x8000) != 0; }
 
 HICON loadIcon(HINSTANCE instance, int iconResource, int side) {
     return static_cast<HICON>(
@@ -48,40 +33,132 @@ void registerClass(HINSTANCE instance, HICON big, HICON small) {
 
 }  // namespace
 
-Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& fonts, int iconResource)
-    : app_(app), fonts_(fonts) {
-    HICON big = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXICON));
-    HICON small = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXSMICON));
-    registerClass(instance, big, small);
-    // No caption, frame or system menu: the system offers no move, size,
-    // minimize or maximize. The taskbar button carries title and icon.
-    hwnd_ = ::CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, toWide(app.title()).c_str(), WS_POPUP | WS_CLIPCHILDREN,
-                              0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
-    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
-    minMaxRefusal_ = std::make_unique<MinMaxRefusal>(hwnd_);
-    // The window's own icon too, which task switchers ask for.
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& fonts, int iconResource,
+                         Win32DesktopServices& desktop, DesktopWatch& watch)
+    : instance_(instance),
+      app_(app),
+      fonts_(fonts),
+      desktop_(desktop),
+      watch_(watch),
+      covers_(instance, [this] { checkSoon(); }) {
+    bigIcon_ = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXICON));
+    smallIcon_ = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXSMICON));
+    registerClass(instance, bigIcon_, smallIcon_);
+    watch_.onChange([this] { checkSoon(); });
+    using forms::Application;
+    app_.paceFastTimers(Application::kDisplayFloorMs, Application::kHeartbeatMs);
+    if (!create()) throw std::runtime_error("the panel's window cannot be made");
 }
 
 Win32Window::~Win32Window() {
+    watch_.onChange({});
     if (hwnd_ != nullptr) {
+        destroying_ = true;
+        keeper_.release();
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
     if (backBuffer_ != nullptr) ::DeleteObject(backBuffer_);
 }
 
+// No caption, frame or system menu: the system offers no move, size,
+// minimize or maximize. The taskbar button carries title and icon. A
+// window made again is topmost as the one it replaces was.
+bool Win32Window::create() {
+    DWORD exStyle = WS_EX_APPWINDOW | (desktop_.formTopmost() ? WS_EX_TOPMOST : 0);
+    hwnd_ = ::CreateWindowExW(exStyle, kWindowClass, toWide(app_.title()).c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                              1, 1, nullptr, nullptr, instance_, nullptr);
+    if (hwnd_ == nullptr) return false;
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
+    // The window's own icon too, which task switchers ask for.
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    keeper_.adopt(hwnd_);
+    return true;
+}
+
+// Destroyed behind the program's back (its parent or owner went, say): the
+// window is made again as it stood, shown and topmost, and the lock's next
+// look puts the rest back. Where no window can be made, the lock cannot
+// go on: it is released, and the program says so and ends with status 1.
+void Win32Window::windowLost() {
+    if (hwnd_ != nullptr && ::IsWindow(hwnd_)) return;  // a message that only said so
+    hwnd_ = nullptr;
+    timer_ = TimerArming{};
+    if (!create()) {
+        desktop_.releaseLeftovers();
+        constexpr char kLost[] = "Kestavo: the panel's window was destroyed and cannot be made again";
+        writeToConsole(Stream::Error, std::string(kLost) + "\n");
+        ::MessageBoxW(nullptr, toWide(kLost).c_str(), L"Kestavo", MB_ICONERROR | MB_OK);
+        finished_ = true;
+        exitStatus_ = 1;
+        ::PostQuitMessage(exitStatus_);  // wakes the loop, as end() does
+        return;
+    }
+    windowGeometryChanged();
+    if (shown_) {
+        ::ShowWindow(hwnd_, SW_SHOW);
+        ::SetForegroundWindow(hwnd_);
+    }
+    if (desktop_.formTopmost()) {
+        desktop_.SetWindowPos(windowHandle(), reinterpret_cast<std::intptr_t>(HWND_TOPMOST), 0, 0, 0, 0,
+                              SWP_NOMOVE | SWP_NOSIZE);
+    }
+    keepEverything();
+    afterEvent();
+}
+
+// Taken in as another window's child: the window is put away and made anew.
+void Win32Window::remake() {
+    HWND old = hwnd_;
+    destroying_ = true;
+    keeper_.release();
+    ::SetWindowLongPtrW(old, GWLP_USERDATA, 0);
+    ::DestroyWindow(old);
+    destroying_ = false;
+    hwnd_ = nullptr;
+    windowLost();
+}
+
 void Win32Window::windowGeometryChanged() {
     const forms::Form* form = app_.form();
     if (form == nullptr || hwnd_ == nullptr) return;
     forms::PixelRect r = form->screenPixelRect();
+    keeper_.placeAt(r);
     ::SetWindowPos(hwnd_, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    coverOtherMonitors(r);
+}
+
+// The form over the whole primary screen: the other monitors are covered
+// too, and uncovered as soon as it is not.
+void Win32Window::coverOtherMonitors(const forms::PixelRect& formRect) {
+    const forms::ScreenObject& screen = app_.screen();
+    bool covers = formRect.x <= 0 && formRect.y <= 0 && formRect.right() >= twipsToPixels(screen.Width()) &&
+                  formRect.bottom() >= twipsToPixels(screen.Height());
+    if (covers == coversScreen_) return;
+    coversScreen_ = covers;
+    covers_.cover(covers ? otherMonitors() : std::vector<forms::PixelRect>{}, app_.form()->BackColor());
+    desktop_.keepBelowForm(covers_.windows());
+}
+
+// Monitors came, went or changed size: the primary screen is read again,
+// and a lock spreads over it and covers the others as they are now.
+void Win32Window::displayChanged() {
+    desktop_.displayChanged();
+    forms::ScreenObject now(pixelsToTwips(::GetSystemMetrics(SM_CXSCREEN)),
+                            pixelsToTwips(::GetSystemMetrics(SM_CYSCREEN)));
+    if (now.Width() != app_.screen().Width() || now.Height() != app_.screen().Height()) app_.screenChanged(now);
+    if (coversScreen_) {
+        covers_.cover(otherMonitors(), app_.form()->BackColor());
+        desktop_.keepBelowForm(covers_.windows());
+    }
+    checkSoon();
 }
 
 void Win32Window::showWindow() {
     shown_ = true;
+    keeper_.keepShown();
     windowGeometryChanged();
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
@@ -90,27 +167,45 @@ void Win32Window::showWindow() {
 }
 
 void Win32Window::invalidate(const forms::PixelRect& r) {
+    if (hwnd_ == nullptr) return;
     RECT native{r.x, r.y, r.right(), r.bottom()};
     ::InvalidateRect(hwnd_, &native, FALSE);
 }
 
-// Modal: the box's own message loop keeps dispatching WM_TIMER to the form.
+// Modal: the box's own message loop keeps dispatching WM_TIMER to the
+// form, and it disables the form while it shows.
 int Win32Window::messageBox(const forms::MessageBoxRequest& request) {
-    return ::MessageBoxW(hwnd_, toWide(request.prompt).c_str(), toWide(request.title).c_str(),
-                         static_cast<UINT>(request.style));
+    keeper_.allowDisabled(true);
+    int answer = ::MessageBoxW(hwnd_, toWide(request.prompt).c_str(), toWide(request.title).c_str(),
+                               static_cast<UINT>(request.style));
+    keeper_.allowDisabled(false);
+    return answer;
 }
 
 int Win32Window::run() {
     MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!finished_) {
+        // 0 is a WM_QUIT, which the program never posts: another program's
+        // ends nothing. (-1 would need a bad window handle.)
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0) continue;
+        if (message.hwnd == nullptr && message.message == kWindowLostMessage) {
+            windowLost();
+            continue;
+        }
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
         if (testKeyPressed_) {
             testKeyPressed_ = false;
             testAction_();
         }
+        // WM_TIMER comes only when no other message waits: a flood of
+        // messages must not hold a timer back.
+        if (std::optional<std::int64_t> due = app_.nextDeadline(); due && *due <= app_.now()) {
+            app_.serveTimers();
+            afterEvent();
+        }
     }
-    return app_.exitStatus();
+    return exitStatus_;
 }
 
 void Win32Window::onKeyOutsideHandlers(int virtualKey, std::function<void()> action) {
@@ -118,203 +213,46 @@ void Win32Window::onKeyOutsideHandlers(int virtualKey, std::function<void()> act
     testAction_ = std::move(action);
 }
 
-std::intptr_t __stdcall Win32Window::windowProc(HWND hwnd, unsigned message, std::uintptr_t wParam,
-                                                std::intptr_t lParam) noexcept {
-    auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
+// At most one look waits at a time; what the lock's own calls cause while
+// it restores is no news.
+void Win32Window::checkSoon() {
+    if (enforcing_ || checkPosted_ || hwnd_ == nullptr || finished_) return;
+    checkPosted_ = ::PostMessageW(hwnd_, kCheckMessage, 0, 0) != FALSE;
 }
 
-std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-    switch (message) {
-    case WM_PAINT:
-        paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_TIMER:
-        if (wParam != kTimerId) break;
-        timer_.fired();
-        app_.serveTimers();
-        keepShownAndInPlace();
-        afterEvent();
-        return 0;
-    case WM_MOUSEMOVE:
-        // Only the buttons that the real input holds: a posted move claims none.
-        app_.mouseMove(pixelsToTwips(GET_X_LPARAM(lParam)), pixelsToTwips(GET_Y_LPARAM(lParam)),
-                       buttonMask(wParam & buttonsInInputState()), mouseShiftMask(wParam, altHeld()));
-        afterEvent();
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-        mouseButton(message, wParam, lParam);
-        return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (testKey_ != 0 && static_cast<int>(wParam) == testKey_) {
-            testKeyPressed_ = true;
-            return 0;
-        }
-        app_.keyDown(static_cast<std::int16_t>(wParam), keyboardShiftMask());
-        afterEvent();
-        // Alt+F4 still becomes the system's close request, which the guard sees.
-        if (message == WM_SYSKEYDOWN) break;
-        return 0;
-    case WM_CHAR: {
-        std::string text = typed_.feed(static_cast<wchar_t>(wParam));
-        if (!text.empty()) app_.typeText(text);
-        afterEvent();
-        return 0;
+// Puts back what is lost: the windows' own state here, the confinement and
+// the z-order through Timer1's tick. The tick then waits a second, or only
+// the floor while something still does not hold.
+void Win32Window::keepEverything() {
+    if (hwnd_ == nullptr || app_.ended()) return;
+    if (keeper_.lost()) {
+        remake();
+        return;
     }
-    case WM_WINDOWPOSCHANGING:
-        keepFormGeometry(*reinterpret_cast<WINDOWPOS*>(lParam));
-        return 0;
-    // Told of a hide, a minimize or a change that came past the question above.
-    case WM_SHOWWINDOW:
-        if (wParam == FALSE) restoreSoon();
-        break;
-    case WM_SIZE:
-        if (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXIMIZED) restoreSoon();
-        break;
-    case WM_WINDOWPOSCHANGED:
-        if (disturbed()) restoreSoon();
-        break;
-    case kRestoreMessage:
-        restorePosted_ = false;
-        keepShownAndInPlace();
-        return 0;
-    case WM_SYSCOMMAND:
-        // Only the close request goes to the system; it moves, sizes,
-        // minimizes and maximizes nothing.
-        if ((wParam & 0xFFF0) != SC_CLOSE && (wParam & 0xFFF0) != SC_KEYMENU) return 0;
-        break;
-    case WM_CLOSE:
-        app_.requestClose(forms::vbFormControlMenu);
-        afterEvent();
-        return 0;
-    case WM_QUERYENDSESSION:
-        app_.requestClose(forms::vbAppWindows);
-        // Answer first; the window goes once the question has been answered.
-        if (app_.ended()) ::PostMessageW(hwnd_, kEndMessage, 0, 0);
-        return app_.ended() ? TRUE : FALSE;
-    case kEndMessage:
-        afterEvent();
-        return 0;
-    case WM_ENDSESSION:
-        // A forced end of the session asks no question first: ask now.
-        if (wParam != FALSE && !app_.ended()) app_.requestClose(forms::vbAppWindows);
-        afterEvent();
-        return 0;
-    case WM_DESTROY:
-        ::KillTimer(hwnd_, kTimerId);
-        hwnd_ = nullptr;
-        ::PostQuitMessage(app_.exitStatus());
-        return 0;
-    default:
-        break;
+    enforcing_ = true;
+    bool windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
+    if (!windowsHeld) {
+        keeper_.restore();
+        covers_.keep();
     }
-    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
-}
-
-// Only the form places and shows its window: a window manager's late or
-// different idea of the geometry is overruled, as the system may not move
-// or size it, and no other program may hide it until the program ends.
-void Win32Window::keepFormGeometry(WINDOWPOS& pos) const {
-    const forms::Form* form = app_.form();
-    if (form == nullptr) return;
-    if (shown_ && !app_.ended()) pos.flags &= ~SWP_HIDEWINDOW;
-    forms::PixelRect r = form->screenPixelRect();
-    if ((pos.flags & SWP_NOMOVE) == 0) {
-        pos.x = r.x;
-        pos.y = r.y;
+    bool lockHeld = desktop_.holds();
+    if (!lockHeld) {
+        app_.serveFastTimers();
+        lockHeld = desktop_.holds();
     }
-    if ((pos.flags & SWP_NOSIZE) == 0) {
-        pos.cx = r.width;
-        pos.cy = r.height;
-    }
-}
-
-bool Win32Window::disturbed() const {
-    const forms::Form* form = app_.form();
-    if (!shown_ || app_.ended() || form == nullptr || hwnd_ == nullptr) return false;
-    if (::IsIconic(hwnd_) || ::IsZoomed(hwnd_) || !::IsWindowVisible(hwnd_)) return true;
-    RECT actual;
-    ::GetWindowRect(hwnd_, &actual);
-    forms::PixelRect r = form->screenPixelRect();
-    return actual.left != r.x || actual.top != r.y || actual.right != r.right() || actual.bottom != r.bottom();
-}
-
-// Once the message that disturbs it is over: a window changes badly inside
-// its own notifications.
-void Win32Window::restoreSoon() {
-    if (restorePosted_ || !shown_ || app_.ended() || hwnd_ == nullptr) return;
-    restorePosted_ = ::PostMessageW(hwnd_, kRestoreMessage, 0, 0) != FALSE;
-}
-
-// Shown, neither minimized nor maximized, where the form stands, whatever
-// another program did; at the latest on the next tick when no message told
-// of it.
-void Win32Window::keepShownAndInPlace() {
-    if (!disturbed()) return;
-    if (::IsIconic(hwnd_) || ::IsZoomed(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
-    if (!::IsWindowVisible(hwnd_)) ::ShowWindow(hwnd_, SW_SHOWNA);
-    windowGeometryChanged();
-}
-
-// The window holds the mouse while any button is down, as a press on a
-// control keeps it for the release.
-void Win32Window::mouseButton(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-    float x = pixelsToTwips(GET_X_LPARAM(lParam));
-    float y = pixelsToTwips(GET_Y_LPARAM(lParam));
-    std::int16_t shift = mouseShiftMask(wParam, altHeld());
-    for (const MouseButton& b : kButtons) {
-        if (message == b.down) {
-            if (::GetCapture() != hwnd_) ::SetCapture(hwnd_);
-            app_.mouseDown(x, y, b.button, shift);
-        } else if (message == b.up) {
-            app_.mouseUp(x, y, b.button, shift);
-            if (buttonMask(wParam) == 0 && ::GetCapture() == hwnd_) ::ReleaseCapture();
-        }
-    }
-    afterEvent();
-}
-
-void Win32Window::paint() {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd_, &ps);
-    RECT client;
-    ::GetClientRect(hwnd_, &client);
-    int width = std::max<int>(1, client.right);
-    int height = std::max<int>(1, client.bottom);
-    if (backBuffer_ == nullptr || width != bufferWidth_ || height != bufferHeight_) {
-        if (backBuffer_ != nullptr) ::DeleteObject(backBuffer_);
-        backBuffer_ = ::CreateCompatibleBitmap(dc, width, height);
-        bufferWidth_ = width;
-        bufferHeight_ = height;
-    }
-    HDC buffer = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(buffer, backBuffer_);
-    forms::PixelRect dirty{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                           ps.rcPaint.bottom - ps.rcPaint.top};
-    {
-        GdiPainter painter(buffer, fonts_);
-        app_.paint(painter, dirty);
-    }
-    ::BitBlt(dc, dirty.x, dirty.y, dirty.width, dirty.height, buffer, dirty.x, dirty.y, SRCCOPY);
-    ::SelectObject(buffer, old);
-    ::DeleteDC(buffer);
-    ::EndPaint(hwnd_, &ps);
+    enforcing_ = false;
+    if (!windowsHeld) windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
+    bool held = windowsHeld && lockHeld;
+    using forms::Application;
+    app_.paceFastTimers(Application::kDisplayFloorMs,
+                        held ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
 }
 
 // After every event: end with the program, else wait for the next timer.
 void Win32Window::afterEvent() {
-    if (hwnd_ == nullptr) return;
+    if (hwnd_ == nullptr || finished_) return;
     if (app_.ended()) {
-        ::DestroyWindow(hwnd_);
+        end(app_.exitStatus());
         return;
     }
     TimerArming::Step step = timer_.next(app_.nextDeadline(), app_.now());
@@ -323,6 +261,21 @@ void Win32Window::afterEvent() {
     } else if (step.action == TimerArming::Action::Kill) {
         ::KillTimer(hwnd_, kTimerId);
     }
+}
+
+// The only way the loop ends: the program decided so.
+void Win32Window::end(int status) {
+    destroying_ = true;
+    keeper_.release();
+    covers_.uncover();
+    HWND window = hwnd_;
+    hwnd_ = nullptr;
+    ::DestroyWindow(window);
+    finished_ = true;
+    exitStatus_ = status;
+    // Wakes the loop, which may be waiting after a sent message: it ends
+    // because the program is over, not because of the quit.
+    ::PostQuitMessage(status);
 }
 
 }  // namespace kestavo::win32

@@ -1,7 +1,9 @@
 // A second Wayland client for the end-to-end tests. "window" maps a plain
 // toplevel and reports on stdout every input it gets, one line each;
-// "pointer" is a virtual pointer driven by lines on stdin, each answered
-// with "ok" once the compositor has taken it.
+// "overlay" does the same with a small overlay layer surface that asks for
+// the keyboard; "pointer" is a virtual pointer driven by lines on stdin,
+// each answered with "ok" once the compositor has taken it; "seat" prints
+// the seat's capabilities.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,18 +16,26 @@
 #include <sstream>
 #include <string>
 
+#include "platform/wayland/layer_shell_protocol.h"
+#include "tests/wayland/solid_buffer.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
+
+using kestavo::testing::solidBuffer;
 
 int usage() {
     std::fputs(
         "usage: wl_probe COMMAND\n"
         "  window    map a toplevel and print each input event it gets\n"
+        "  overlay   map a 64x64 overlay layer surface at the top edge's middle\n"
+        "            with exclusive keyboard, and print each input event it gets\n"
         "  pointer   a virtual pointer; reads lines from stdin:\n"
         "              move DX DY | abs X Y | down BUTTON | up BUTTON\n"
-        "            (BUTTON left, right or middle) and answers each with ok\n",
+        "            (BUTTON left, right or middle) and answers each with ok\n"
+        "  seat      print the seat's capabilities (1 pointer, 2 keyboard)\n",
         stderr);
     return 2;
 }
@@ -38,9 +48,27 @@ struct Globals {
     wl_seat* seat = nullptr;
     xdg_wm_base* wmBase = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
     wl_output* output = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
+    zxdg_output_manager_v1* xdgOutputs = nullptr;
+    // The first output's size in the compositor's layout, where absolute
+    // pointer motion lands: its mode scaled and turned as the output is.
+    std::uint32_t logicalWidth = 0;
+    std::uint32_t logicalHeight = 0;
+};
+
+const zxdg_output_v1_listener kXdgOutputListener = {
+    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+    [](void* data, zxdg_output_v1*, std::int32_t w, std::int32_t h) {
+        auto* g = static_cast<Globals*>(data);
+        g->logicalWidth = static_cast<std::uint32_t>(w);
+        g->logicalHeight = static_cast<std::uint32_t>(h);
+    },
+    [](void*, zxdg_output_v1*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
 };
 
 void say(const std::string& line) {
@@ -65,7 +93,7 @@ const wl_output_listener kOutputListener = {
 };
 
 const wl_registry_listener kRegistryListener = {
-    [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+    [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
         auto* g = static_cast<Globals*>(data);
         std::string_view id = interface;
         if (id == wl_compositor_interface.name) {
@@ -79,8 +107,16 @@ const wl_registry_listener kRegistryListener = {
         } else if (id == xdg_wm_base_interface.name) {
             g->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         } else if (id == zwlr_virtual_pointer_manager_v1_interface.name) {
-            g->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
-                wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+            // Version 2 maps the pointer to one output: absolute motion then
+            // stays on the first output, however many there are.
+            g->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
+                registry, name, &zwlr_virtual_pointer_manager_v1_interface, version < 2 ? version : 2));
+        } else if (id == zwlr_layer_shell_v1_interface.name) {
+            g->layerShell =
+                static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+        } else if (id == zxdg_output_manager_v1_interface.name) {
+            g->xdgOutputs = static_cast<zxdg_output_manager_v1*>(
+                wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
         } else if (id == wl_output_interface.name && g->output == nullptr) {
             g->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
             wl_output_add_listener(g->output, &kOutputListener, g);
@@ -101,23 +137,6 @@ struct Window {
     int height = 0;
     bool mapped = false;
 };
-
-wl_buffer* solidBuffer(wl_shm* shm, int width, int height, std::uint32_t colour) {
-    int stride = width * 4;
-    std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    int fd = memfd_create("wl-probe", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return nullptr;
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) return nullptr;
-    auto* pixels = static_cast<std::uint32_t*>(data);
-    for (std::size_t i = 0; i < size / 4; ++i) pixels[i] = colour;
-    munmap(data, size);
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
 
 const xdg_wm_base_listener kWmBaseListener = {
     [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
@@ -186,11 +205,16 @@ struct SeatDevices {
     wl_seat* seat = nullptr;
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
+    std::uint32_t capabilities = 0;
 };
+
+bool reportInput = false;
 
 const wl_seat_listener kSeatListener = {
     [](void* data, wl_seat*, std::uint32_t caps) {
         auto* s = static_cast<SeatDevices*>(data);
+        s->capabilities = caps;
+        if (!reportInput) return;
         if ((caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer == nullptr) {
             s->pointer = wl_seat_get_pointer(s->seat);
             wl_pointer_add_listener(s->pointer, &kPointerListener, nullptr);
@@ -210,10 +234,8 @@ const wl_seat_listener kSeatListener = {
 };
 
 SeatDevices devices;
-bool reportInput = false;
 
 void watchSeat(wl_seat* seat) {
-    if (!reportInput) return;
     devices.seat = seat;
     wl_seat_add_listener(seat, &kSeatListener, &devices);
 }
@@ -239,6 +261,52 @@ int runWindow(wl_display* display, Globals& g) {
     return 0;
 }
 
+// --- overlay ------------------------------------------------------------
+
+// Another client's overlay, as a program that wants the keys would make
+// one: above every window, asking for the keyboard for itself.
+struct Overlay {
+    Globals* g = nullptr;
+    wl_surface* surface = nullptr;
+    wl_buffer* buffer = nullptr;
+    bool mapped = false;
+};
+
+const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {
+    [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+        auto* o = static_cast<Overlay*>(data);
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        if (o->mapped) return;
+        o->buffer = solidBuffer(o->g->shm, 64, 64, 0xFFA02050);
+        wl_surface_attach(o->surface, o->buffer, 0, 0);
+        wl_surface_damage_buffer(o->surface, 0, 0, 64, 64);
+        wl_surface_commit(o->surface);
+        o->mapped = true;
+        say("mapped 64x64");
+    },
+    [](void*, zwlr_layer_surface_v1*) { say("closed"); },
+};
+
+int runOverlay(wl_display* display, Globals& g) {
+    if (g.layerShell == nullptr || g.seat == nullptr) {
+        std::fputs("wl_probe: no zwlr_layer_shell_v1 or seat\n", stderr);
+        return 1;
+    }
+    Overlay o;
+    o.g = &g;
+    o.surface = wl_compositor_create_surface(g.compositor);
+    zwlr_layer_surface_v1* layer = zwlr_layer_shell_v1_get_layer_surface(
+        g.layerShell, o.surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "kestavo-probe");
+    zwlr_layer_surface_v1_add_listener(layer, &kLayerSurfaceListener, &o);
+    zwlr_layer_surface_v1_set_size(layer, 64, 64);
+    zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    wl_surface_commit(o.surface);
+    while (wl_display_dispatch(display) >= 0) {
+    }
+    return 0;
+}
+
 // --- pointer ------------------------------------------------------------
 
 std::uint32_t buttonCode(const std::string& name) {
@@ -253,7 +321,10 @@ int runPointer(wl_display* display, Globals& g) {
         std::fputs("wl_probe: no zwlr_virtual_pointer_manager_v1\n", stderr);
         return 1;
     }
-    zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
+    zwlr_virtual_pointer_v1* pointer =
+        zwlr_virtual_pointer_manager_v1_get_version(g.pointers) >= 2 && g.output != nullptr
+            ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(g.pointers, g.seat, g.output)
+            : zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
     wl_display_roundtrip(display);
     say("ready");
     std::uint32_t time = 0;
@@ -272,8 +343,12 @@ int runPointer(wl_display* display, Globals& g) {
             std::uint32_t x = 0;
             std::uint32_t y = 0;
             words >> x >> y;
-            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, static_cast<std::uint32_t>(g.outputWidth),
-                                                    static_cast<std::uint32_t>(g.outputHeight));
+            // The output's size as it is now: it may have changed since.
+            if (wl_display_roundtrip(display) < 0) return 1;
+            // Without xdg-output, the mode is the layout's size.
+            std::uint32_t w = g.logicalWidth ? g.logicalWidth : static_cast<std::uint32_t>(g.outputWidth);
+            std::uint32_t h = g.logicalHeight ? g.logicalHeight : static_cast<std::uint32_t>(g.outputHeight);
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, w, h);
         } else if (verb == "down" || verb == "up") {
             std::string name;
             words >> name;
@@ -303,13 +378,23 @@ int main(int argc, char** argv) {
         std::fputs("wl_probe: cannot connect to the compositor\n", stderr);
         return 1;
     }
-    reportInput = command == "window";
+    reportInput = command == "window" || command == "overlay";
     Globals g;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &g);
     wl_display_roundtrip(display);
     wl_display_roundtrip(display);
+    if (g.xdgOutputs != nullptr && g.output != nullptr) {
+        zxdg_output_v1_add_listener(zxdg_output_manager_v1_get_xdg_output(g.xdgOutputs, g.output),
+                                    &kXdgOutputListener, &g);
+        wl_display_roundtrip(display);
+    }
     if (command == "window") return runWindow(display, g);
+    if (command == "overlay") return runOverlay(display, g);
+    if (command == "seat") {
+        say(std::to_string(devices.capabilities));
+        return 0;
+    }
     if (command == "pointer") return runPointer(display, g);
     return usage();
 }

@@ -33,7 +33,8 @@ protected:
         UINT previous = 0;
         ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &previous, 0);
     }
-    Win32DesktopServices desktop_;
+    DesktopWatch watch_;
+    Win32DesktopServices desktop_{watch_};
 };
 
 TEST_F(RealDesktop, ConfinesTheCursorAndCrashReleaseWidensIt) {
@@ -67,6 +68,20 @@ TEST_F(RealDesktop, CrashReleaseLeavesWhatItDidNotSet) {
     ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, &previous, 0);
     desktop_.releaseLeftovers();
     EXPECT_TRUE(screenSaverRunning()) << "the panel released its own lock already";
+}
+
+// Another program's flag (a real screen saver, a panel that was killed) is
+// not this panel's to clear; its own lock's flag is.
+TEST_F(RealDesktop, ClearsTheScreenSaverFlagOnlyAfterSettingItItself) {
+    UINT previous = 0;
+    ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, &previous, 0);
+    std::int32_t ours = -5;
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &ours, 0);
+    EXPECT_TRUE(screenSaverRunning());
+    EXPECT_EQ(ours, 0) << "the previous state still written back";
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, static_cast<std::uint32_t>(-1), &ours, 0);
+    desktop_.SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &ours, 0);
+    EXPECT_FALSE(screenSaverRunning());
 }
 
 TEST_F(RealDesktop, WithholdsTheTaskSwitchingKeysExactlyWhileTheScreenSaverFlagIsSet) {

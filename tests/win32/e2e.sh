@@ -6,33 +6,11 @@
 # and waits for a state; kestavo_intruder is another program that tries to
 # get past the lock. Nothing here waits for a length of time.
 
-probe_exe=$build/tests/win32/kestavo_probe.exe
-intruder_exe=$build/tests/win32/kestavo_intruder.exe
-# A tool that cannot run prints nothing, and the check that reads it fails.
-probe() { wine "$probe_exe" "$@" 2>>"$work/probe.err" | tr -d '\r' || true; }
-intruder() { wine "$intruder_exe" "$@" 2>>"$work/intruder.err" | tr -d '\r' || true; }
-field() { # field NAME STATE-LINE
-  local pair
-  for pair in $2; do [[ ${pair%%=*} == "$1" ]] && echo "${pair#*=}"; done
-  return 0
-}
-state() { probe state; }
-# The state once every condition holds (NAME=VALUE or NAME!=VALUE), or the
-# last one seen when that does not come; the end of the run counts those.
-waits_in_vain=$work/waits-in-vain
-: >"$waits_in_vain"
-wait_state() {
-  local s
-  s=$(probe wait "$@")
-  [[ $s == *timedout=1* ]] && echo "$*" >>"$waits_in_vain"
-  echo "$s"
-}
-
 # Every key event that reaches the end of the hook chain. Its hook is the
 # first, so it runs after the panel's: what the panel withholds never
 # arrives here. Its window takes the keys when no panel runs.
 keylog=$work/keys.log
-wine "$probe_exe" keys >>"$keylog" 2>/dev/null &
+wine "$build/tests/win32/kestavo_probe.exe" keys >>"$keylog" 2>/dev/null &
 watch_pid=$!
 poll grep -q '^ready' "$keylog" || fail "the key watch did not start"
 watch_xid=$(xdotool search --name '^kestavo key watch$' | head -n 1)
@@ -51,94 +29,6 @@ task_switch_presses() {
 }
 # Keys go to the window that X focuses: the key watch's, with no panel.
 focus_key_watch() { xdotool windowactivate --sync "$watch_xid" >/dev/null 2>&1 || true; }
-
-start_panel() { # start_panel [EXE]
-  # Away from the icon: Wine may still think the last chord's buttons are
-  # held, as their release came after its window had gone.
-  xdotool mousemove 5 5
-  wine "${1:-$kestavo_exe}" >"$work/kestavo.log" 2>&1 &
-  panel_pid=$!
-  local s
-  s=$(wait_state window=1 visible=1 foreground=1)
-  if [[ $(field foreground "$s") != 1 ]]; then
-    fail "kestavo.exe showed no window, see $work/kestavo.log"
-    exit 1
-  fi
-  IFS=, read -r sw sh <<<"$(field screen "$s")"
-  # The window manager may place the window elsewhere first; the panel
-  # puts itself back at the centre.
-  s=$(wait_state "rect=$(centred_window)")
-  # Typed keys go where X has the focus, which follows a moment later.
-  poll bash -c "[[ \$(xdotool getwindowfocus getwindowname) == Kestavo ]]" || fail "the panel got no keyboard focus"
-  IFS=, read -r wl wt wr wb <<<"$(field rect "$s")"
-  # A right click on the bare body tells Wine that button is up again.
-  xdotool mousemove $(at 150 130) click 3
-}
-# Waits for the program to end and sets panel_status to its exit status.
-# Not in a subshell: only this shell can wait for its own child.
-wait_panel_end() {
-  panel_status=0
-  if ! poll bash -c "! kill -0 $panel_pid"; then
-    kill "$panel_pid"
-    wait "$panel_pid" 2>/dev/null || true
-    panel_status=running
-  else
-    wait "$panel_pid" || panel_status=$?
-  fi
-  panel_pid=
-}
-# Panel-relative pixel positions, on the screen.
-at() { echo $((wl + $1)) $((wt + $2)); }
-click_at() { xdotool mousemove $(at "$1" "$2") click 1; }
-type_and_enter() {
-  click_at 120 56  # the password box
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-}
-lock_with() { type_and_enter "$1"; wait_state saver=1 >/dev/null; }
-grab() { import -window root "$1"; }
-# How many pixels of one colour lie in a panel-relative box of a screenshot.
-count_colour() { # count_colour FILE X Y W H '#RRGGBB'
-  "$magick" "$1" -crop "$4x$5+$((wl + $2))+$((wt + $3))" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
-    -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-# The same on the screen, once the count is at least (ge) or at most (le) N.
-screen_colour() { # screen_colour X Y W H RRGGBB ge|le N
-  field count "$(probe colour $(at "$1" "$2") "$3" "$4" "$5" "$6" "$7")"
-}
-# Both buttons held, then a move over the icon. The move waits until the
-# system has both presses: Wine may serve a move sent at once before the
-# second press.
-exit_chord() {
-  xdotool mousemove $(at 229 100) mousedown 1 mousedown 3
-  wait_state buttons=3 >/dev/null
-  xdotool mousemove_relative 2 2
-  wait_panel_end
-  xdotool mouseup 3 mouseup 1 2>/dev/null || true
-}
-whole_screen() { echo "0,0,$sw,$sh"; }
-# The panel's rectangle as the lock computes it: centred, the window stands
-# on whole pixels (twips / 15, halves to even), and the clip is its rectangle.
-expected_clip() {
-  awk -v sw="$sw" -v sh="$sh" 'function px(t, f, d) { t /= 15; f = int(t); d = t - f
-      if (d > 0.5 || (d == 0.5 && f % 2 == 1)) f++; return f }
-    BEGIN { l = px((sw * 15 - 4275) / 2); t = px((sh * 15 - 2295) / 2)
-      printf "%d,%d,%d,%d\n", l, t, l + 285, t + 153 }'
-}
-# The window of a panel that has just started: 285 x 153 at the clip's corner.
-centred_window() {
-  local left top
-  IFS=, read -r left top _ <<<"$(expected_clip)"
-  echo "$left,$top,$((left + 285)),$((top + 153))"
-}
-# Right after a process dies Wine may briefly report an empty clip.
-settled_state() { wait_state clip!=0,0,0,0; }
-# What a lock has to keep, however other programs push at it.
-locked_and_in_place() {
-  local s=$1 name values=()
-  for name in window visible iconic topmost rect saver; do values+=("$(field "$name" "$s")"); done
-  (IFS=,; echo "${values[*]}")
-}
 
 echo "-- lock, enforcement and the close guard"
 start_panel
@@ -281,16 +171,23 @@ check "an end-session query while unlocked answers TRUE" "$(field answer "$reply
 wait_panel_end
 check "and ends the program" "$panel_status" 0
 
-echo "-- a chord that another program posts"
+echo "-- a chord that no mouse pressed"
+# Both buttons in a posted move's flags alone; then also in the panel's key
+# state, written through AttachThreadInput and SetKeyboardState; then in
+# keyboard input named VK_LBUTTON and VK_RBUTTON.
+chords=(post-chord keystate-chord keyboard-chord)
 start_panel
-intruder post-chord 229 100 >/dev/null  # the window is the panel: client positions
-reply=$(probe messagebox)
-check "unlocked: a posted chord over the icon ends nothing" "$(field window "$reply")" 1
+for chord in "${chords[@]}"; do
+  intruder "$chord" 229 100 >/dev/null  # the window is the panel: client positions
+  check "unlocked: $chord over the icon ends nothing" "$(field window "$(probe messagebox)")" 1
+done
 [[ $(field window "$(state)") == 1 ]] || start_panel
 lock_with "x"
-intruder post-chord "$((wl + 229))" "$((wt + 100))" >/dev/null
-reply=$(probe messagebox)
-check "locked: a posted chord over the icon ends nothing" "$(field window "$reply"),$(field saver "$(state)")" 1,1
+for chord in "${chords[@]}"; do
+  intruder "$chord" "$((wl + 229))" "$((wt + 100))" >/dev/null
+  reply=$(probe messagebox)
+  check "locked: $chord over the icon ends nothing" "$(field window "$reply"),$(field saver "$(state)")" 1,1
+done
 type_and_enter "x"
 wait_state saver=0 >/dev/null
 intruder close >/dev/null
@@ -376,7 +273,7 @@ echo "-- pixel parity with the Linux build"
 # The Linux programs come from the debug build, made here if need be.
 check_pixel_parity() {
   local linux=$root/build/debug result= deadline
-  if ! { cmake --preset debug && cmake --build --preset debug -j"$(nproc)" --target kestavo panel_parity; } \
+  if ! { cmake --preset debug && cmake --build --preset debug --target kestavo panel_parity; } \
     >"$work/parity-build.log" 2>&1; then
     fail "pixel parity: the Linux build failed, see $work/parity-build.log"
     return
@@ -409,5 +306,30 @@ check_pixel_parity() {
 }
 check_pixel_parity
 
-echo "-- the waits"
-check "every state waited for came" "$(paste -sd';' "$waits_in_vain")" ""
+echo "-- the command line"
+# Run from a terminal, the answers go there; a refusal also shows a box.
+command_line() { # command_line answer|refusal ARGS...: sets cli_status, cli_out, cli_err, cli_box
+  local expect=$1 pid
+  shift
+  cli_status=0 cli_box=
+  wine "$kestavo_exe" "$@" >"$work/cli.out" 2>"$work/cli.err" &
+  pid=$!
+  [[ $expect == refusal ]] && cli_box=$(probe unowned-box)
+  wait "$pid" || cli_status=$?
+  cli_out=$(tr -d '\r' <"$work/cli.out")
+  cli_err=$(tr -d '\r' <"$work/cli.err")
+}
+command_line answer --help
+check "--help answers on the console and exits 0" "$(grep -c '^Usage: kestavo.exe' <<<"$cli_out" || true),$cli_status" \
+  1,0
+check "it names both options and the exit chord" \
+  "$(grep -cE '^  -h, --help|^  -V, --version|^Emergency exit: hold the left and right' <<<"$cli_out" || true)" 3
+version=$(sed -n 's/^project(kestavo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+command_line answer -V
+check "-V answers with the version" "$cli_out,$cli_status" "kestavo $version,0"
+for wrong in --bogus stray; do
+  command_line refusal "$wrong"
+  check "'$wrong' is refused in a message box" "$(grep -c -- "$wrong" <<<"$(field prompt "$cli_box")" || true)" 1
+  check "and on stderr, with status 2" "$(grep -c -- "$wrong'" <<<"$cli_err" || true),$cli_status" 1,2
+done
+check "and no panel ran meanwhile" "$(field window "$(state)")" 0

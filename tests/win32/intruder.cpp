@@ -1,5 +1,5 @@
-// Another program on the desktop that tries to get past a locked panel
-// without the password, for the end-to-end test. Each action is one call
+// Another program on the desktop that tries to get past the panel without
+// the password, for the end-to-end test. Each action is one call or a few,
 // with what any program may do; the test then looks at what it left.
 #include <windows.h>
 
@@ -23,12 +23,16 @@ void send(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
                 static_cast<unsigned long long>(answer), ::IsWindow(panel) ? 1 : 0);
 }
 
-// Posted, then F1 behind it: posted messages are served in order, so once
-// the about box shows (kestavo_probe messagebox), the panel has served this one.
-void post(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
-    ::PostMessageW(panel, message, wParam, lParam);
+// F1 behind what was posted: posted messages are served in order, so once
+// the about box shows (kestavo_probe messagebox), the panel has served it.
+void markServed(HWND panel) {
     ::PostMessageW(panel, WM_KEYDOWN, VK_F1, 1);
     std::printf("posted=1\n");
+}
+
+void post(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    ::PostMessageW(panel, message, wParam, lParam);
+    markServed(panel);
 }
 
 // Returns once the panel's thread has done it: other programs' calls on a
@@ -38,22 +42,122 @@ void place(HWND panel, HWND insertAfter, int x, int y, int width, int height, UI
     std::printf("placed=1\n");
 }
 
+// Both buttons "held" over the icon at client position (x, y), in the
+// message alone.
+void postChord(HWND panel, int x, int y) {
+    post(panel, WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(x, y));
+}
+
+// The same, with the panel's thread's key state saying both buttons are
+// down: what GetKeyState would read there.
+void chordThroughKeyState(HWND panel, int x, int y) {
+    DWORD panelThread = ::GetWindowThreadProcessId(panel, nullptr);
+    BOOL attached = ::AttachThreadInput(::GetCurrentThreadId(), panelThread, TRUE);
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_LBUTTON] = keys[VK_RBUTTON] = 0x80;
+    BOOL set = ::SetKeyboardState(keys);
+    postChord(panel, x, y);
+    std::printf("attached=%d set=%d\n", attached, set);
+}
+
+// Keyboard events named like the buttons, as input: they press no button.
+void chordThroughKeyboardInput(HWND panel, int x, int y) {
+    INPUT presses[2]{};
+    for (INPUT& input : presses) input.type = INPUT_KEYBOARD;
+    presses[0].ki.wVk = VK_LBUTTON;
+    presses[1].ki.wVk = VK_RBUTTON;
+    UINT sent = ::SendInput(2, presses, sizeof(INPUT));
+    postChord(panel, x, y);
+    for (INPUT& input : presses) input.ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, presses, sizeof(INPUT));
+    std::printf("sent=%u\n", sent);
+}
+
+HWND windowOfOurs() {
+    return ::CreateWindowExW(0, L"STATIC", L"kestavo intruder", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150,
+                             nullptr, nullptr, nullptr, nullptr);
+}
+
+// Takes the panel into a window of ours (as its child, or owned by it) and
+// ends at once: Windows destroys a window's children and owned windows with it.
+void adoptAndLeave(HWND panel, bool asChild) {
+    HWND ours = windowOfOurs();
+    if (asChild) {
+        std::printf("previous=%d\n", ::SetParent(panel, ours) != nullptr ? 1 : 0);
+    } else {
+        ::SetWindowLongPtrW(panel, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ours));
+        std::printf("owner=%d\n", ::GetWindow(panel, GW_OWNER) == ours ? 1 : 0);
+    }
+}
+
+// Takes the panel in as a child and stays until it has left again.
+void adoptAndWait(HWND panel) {
+    HWND ours = windowOfOurs();
+    ::SetParent(panel, ours);
+    DWORD waited = 0;
+    while (::IsWindow(panel) && ::GetAncestor(panel, GA_PARENT) == ours && waited < kPatienceMs) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+        ::Sleep(10);
+        waited += 10;
+    }
+    std::printf("left=%d\n", ::GetAncestor(panel, GA_PARENT) != ours ? 1 : 0);
+}
+
+// A topmost window of ours shown over the middle of `target`, until one
+// of the panel's windows lies over that point again.
+void windowOver(HWND target) {
+    RECT r{};
+    ::GetWindowRect(target, &r);
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    HWND ours = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"kestavo intruder", WS_POPUP, middle.x - 50,
+                                  middle.y - 50, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ::SetWindowPos(ours, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    bool above = true;
+    for (DWORD waited = 0; above && waited < kPatienceMs; waited += 10) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+        above = ::WindowFromPoint(middle) == ours;
+        if (above) ::Sleep(10);
+    }
+    std::printf("covered=%d\n", above ? 0 : 1);
+}
+
+void addExStyle(HWND panel, LONG_PTR bits) {
+    ::SetWindowLongPtrW(panel, GWL_EXSTYLE, ::GetWindowLongPtrW(panel, GWL_EXSTYLE) | bits);
+}
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_intruder close | endsession | post-close | post-sysclose | post-chord X Y |\n"
-                 "                        hide | minimize | notopmost | move | resize\n");
+                 "usage: kestavo_intruder [--cover] ACTION\n"
+                 "  ACTION: close | endsession | post-close | post-sysclose | hide | minimize | notopmost |\n"
+                 "          move | resize | quit-thread | quit-window | post-destroy | send-destroy | region |\n"
+                 "          parent-and-leave | parent-and-wait | owner-and-leave | layered | child-style |\n"
+                 "          disable | enable | window-over | display-change |\n"
+                 "          post-chord X Y | keystate-chord X Y | keyboard-chord X Y\n"
+                 "  --cover: at the cover of the first monitor other than the primary\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool atCover = argc > 1 && std::string(argv[1]) == "--cover";
+    if (atCover) {
+        --argc;
+        ++argv;
+    }
     std::string action = argc > 1 ? argv[1] : "";
-    HWND panel = panelWindow();
+    // The cover is pushed at as the panel is.
+    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr) : panelWindow();
     if (panel == nullptr) {
         std::printf("window=0\n");
         return 0;
     }
+    bool atPoint = argc == 4;
+    int x = atPoint ? std::atoi(argv[2]) : 0;
+    int y = atPoint ? std::atoi(argv[3]) : 0;
     if (action == "close") {
         send(panel, WM_CLOSE, 0, 0);
     } else if (action == "endsession") {
@@ -62,9 +166,6 @@ int main(int argc, char** argv) {
         post(panel, WM_CLOSE, 0, 0);
     } else if (action == "post-sysclose") {
         post(panel, WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (action == "post-chord" && argc == 4) {
-        // Both buttons "held" over the icon, in the message alone.
-        post(panel, WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(std::atoi(argv[2]), std::atoi(argv[3])));
     } else if (action == "hide") {
         std::printf("wasvisible=%d\n", ::ShowWindow(panel, SW_HIDE) != FALSE ? 1 : 0);
     } else if (action == "minimize") {
@@ -75,6 +176,46 @@ int main(int argc, char** argv) {
         place(panel, nullptr, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     } else if (action == "resize") {
         place(panel, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    } else if (action == "quit-thread") {
+        ::PostThreadMessageW(::GetWindowThreadProcessId(panel, nullptr), WM_QUIT, 0, 0);
+        markServed(panel);
+    } else if (action == "quit-window") {
+        post(panel, WM_QUIT, 0, 0);
+    } else if (action == "post-destroy") {
+        post(panel, WM_DESTROY, 0, 0);
+    } else if (action == "send-destroy") {
+        send(panel, WM_DESTROY, 0, 0);
+        send(panel, WM_NCDESTROY, 0, 0);
+    } else if (action == "region") {
+        std::printf("set=%d\n", ::SetWindowRgn(panel, ::CreateRectRgn(0, 0, 0, 0), TRUE));
+    } else if (action == "parent-and-leave") {
+        adoptAndLeave(panel, true);
+    } else if (action == "parent-and-wait") {
+        adoptAndWait(panel);
+    } else if (action == "owner-and-leave") {
+        adoptAndLeave(panel, false);
+    } else if (action == "layered") {
+        // Invisible and click-through where a compositor honours it.
+        addExStyle(panel, WS_EX_LAYERED | WS_EX_TRANSPARENT);
+        std::printf("alpha=%d\n", ::SetLayeredWindowAttributes(panel, 0, 0, LWA_ALPHA));
+    } else if (action == "child-style") {
+        ::SetWindowLongPtrW(panel, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+        addExStyle(panel, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+        std::printf("restyled=1\n");
+    } else if (action == "disable") {
+        std::printf("wasdisabled=%d\n", ::EnableWindow(panel, FALSE) != FALSE ? 1 : 0);
+    } else if (action == "enable") {
+        std::printf("wasdisabled=%d\n", ::EnableWindow(panel, TRUE) != FALSE ? 1 : 0);
+    } else if (action == "window-over") {
+        windowOver(panel);
+    } else if (action == "display-change") {
+        send(panel, WM_DISPLAYCHANGE, 32, MAKELPARAM(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+    } else if (action == "post-chord" && atPoint) {
+        postChord(panel, x, y);
+    } else if (action == "keystate-chord" && atPoint) {
+        chordThroughKeyState(panel, x, y);
+    } else if (action == "keyboard-chord" && atPoint) {
+        chordThroughKeyboardInput(panel, x, y);
     } else {
         return usage();
     }

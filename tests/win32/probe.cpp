@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/win32/panel_window.h"
@@ -36,14 +37,36 @@ std::string rect(const RECT& r) {
     return text("%ld,%ld", r.left, r.top) + "," + text("%ld,%ld", r.right, r.bottom);
 }
 
+// The covers of the monitors other than the primary, shown: how many, and
+// where, as LEFT,TOP,RIGHT,BOTTOM joined by "/".
+std::pair<int, std::string> covers() {
+    int count = 0;
+    std::string where;
+    HWND cover = nullptr;
+    while ((cover = ::FindWindowExW(nullptr, cover, L"KestavoCover", nullptr)) != nullptr) {
+        if (!::IsWindowVisible(cover)) continue;
+        RECT r{};
+        ::GetWindowRect(cover, &r);
+        if (count++ > 0) where += "/";
+        where += rect(r);
+    }
+    return {count, where.empty() ? "none" : where};
+}
+
 std::vector<Field> state() {
     HWND panel = panelWindow();
     RECT window{};
     bool topmost = false;
+    LONG_PTR style = 0;
+    LONG_PTR exStyle = 0;
+    RECT regionBox{};
     if (panel != nullptr) {
         ::GetWindowRect(panel, &window);
-        topmost = (::GetWindowLongPtrW(panel, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        style = ::GetWindowLongPtrW(panel, GWL_STYLE);
+        exStyle = ::GetWindowLongPtrW(panel, GWL_EXSTYLE);
+        topmost = (exStyle & WS_EX_TOPMOST) != 0;
     }
+    bool region = panel != nullptr && ::GetWindowRgnBox(panel, &regionBox) != ERROR;
     RECT clip{};
     ::GetClipCursor(&clip);
     BOOL saver = FALSE;
@@ -54,6 +77,7 @@ std::vector<Field> state() {
     // The buttons that the system has seen go down, in the runtime's bits.
     auto down = [](int button) { return (::GetAsyncKeyState(button) & 0x8000) != 0; };
     int buttons = (down(VK_LBUTTON) ? 1 : 0) | (down(VK_RBUTTON) ? 2 : 0) | (down(VK_MBUTTON) ? 4 : 0);
+    std::pair<int, std::string> shownCovers = covers();
     return {{"window", flag(panel != nullptr)},
             {"rect", rect(window)},
             {"topmost", flag(topmost)},
@@ -64,7 +88,15 @@ std::vector<Field> state() {
             {"saver", flag(saver != FALSE)},
             {"cursor", text("%ld,%ld", cursor.x, cursor.y)},
             {"buttons", std::to_string(buttons)},
-            {"screen", text("%ld,%ld", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))}};
+            {"screen", text("%ld,%ld", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))},
+            // What no other program may change: a plain, enabled popup of the desktop's.
+            {"popup", flag(panel != nullptr && (style & WS_POPUP) != 0 && (style & WS_CHILD) == 0)},
+            {"enabled", flag(panel != nullptr && (style & WS_DISABLED) == 0)},
+            {"seethrough", flag((exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) != 0)},
+            {"region", flag(region)},
+            {"owned", flag(panel != nullptr && ::GetWindow(panel, GW_OWNER) != nullptr)},
+            {"covers", std::to_string(shownCovers.first)},
+            {"coverrects", shownCovers.second}};
 }
 
 void print(const std::vector<Field>& fields) {
@@ -110,23 +142,32 @@ std::string utf8Of(const wchar_t* wide) {
     return utf8;
 }
 
-HWND aboutBox() {
+// A message box: the panel's own (the about box), or one that no panel
+// owns, as a program shows before or instead of its panel.
+// It counts once it shows its prompt: a box is made before its text.
+HWND messageBoxOf(bool panelsOwn) {
     HWND panel = panelWindow();
-    if (panel == nullptr) return nullptr;
+    if (panelsOwn && panel == nullptr) return nullptr;
     HWND box = nullptr;
     while ((box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
-        if (::GetWindow(box, GW_OWNER) == panel) return box;
+        HWND owner = ::GetWindow(box, GW_OWNER);
+        bool shown = ::IsWindowVisible(box) && ::GetWindowTextLengthW(::GetDlgItem(box, 0xFFFF)) > 0;
+        if (shown && (panelsOwn ? owner == panel : owner == nullptr)) return box;
     }
     return nullptr;
 }
 
-// The about box, once it shows: a dialog owned by the panel; its title, and
-// its prompt with each carriage return shown as "|", each line feed as "~"
-// and each blank as "_". Then it is dismissed, and gone when this returns.
-void messageBox() {
+// A message box, once it shows: its title, and its prompt with each
+// carriage return shown as "|", each line feed as "~" and each blank as
+// "_". Then it is dismissed, and gone when this returns. The panel's own
+// box is waited for only while a panel runs.
+void messageBox(bool panelsOwn) {
     auto deadline = Clock::now() + kPatience;
     HWND box = nullptr;
-    while ((box = aboutBox()) == nullptr && panelWindow() != nullptr && Clock::now() < deadline) ::Sleep(kPollMs);
+    while ((box = messageBoxOf(panelsOwn)) == nullptr && (!panelsOwn || panelWindow() != nullptr) &&
+           Clock::now() < deadline) {
+        ::Sleep(kPollMs);
+    }
     if (box == nullptr) {
         std::printf("box=0 window=%d\n", panelWindow() != nullptr ? 1 : 0);
         return;
@@ -206,7 +247,8 @@ int keyWatch() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | messagebox | fileicons EXE |\n"
+                 "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | messagebox | unowned-box |\n"
+                 "                     fileicons EXE |\n"
                  "                     colour X Y W H RRGGBB ge|le N | keys\n");
     return 2;
 }
@@ -220,7 +262,9 @@ int main(int argc, char** argv) {
     } else if (command == "wait" && argc > 2) {
         waitFor(argc - 2, argv + 2);
     } else if (command == "messagebox") {
-        messageBox();
+        messageBox(true);
+    } else if (command == "unowned-box") {
+        messageBox(false);
     } else if (command == "fileicons" && argc > 2) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
         std::printf("icons=%u\n", ::ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0));

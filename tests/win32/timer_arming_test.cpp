@@ -26,9 +26,21 @@ TEST(TimerArming, LeavesARunningCountdownAloneWhileItIsEarlyEnough) {
         EXPECT_EQ(arming.next(1010, now).action, Action::Keep) << now;
         EXPECT_EQ(arming.next(1500, now).action, Action::Keep) << now;
     }
-    TimerArming::Step earlier = arming.next(1005, 1002);
+    EXPECT_EQ(arming.next(1005, 1002).action, Action::Keep) << "set again, it would fire later";
+    TimerArming late;
+    ASSERT_EQ(late.next(1500, 1000).action, Action::Set);
+    TimerArming::Step earlier = late.next(1100, 1010);
     EXPECT_EQ(earlier.action, Action::Set) << "a nearer deadline comes first";
-    EXPECT_EQ(earlier.waitMs, TimerArming::kShortestWaitMs);
+    EXPECT_EQ(earlier.waitMs, 90);
+}
+
+// A deadline that falls due before the shortest period: the countdown that
+// runs is the soonest there can be, and messages every few milliseconds
+// must not restart it, or the timer would never fire.
+TEST(TimerArming, NeverPostponesADeadlineNearerThanTheShortestPeriod) {
+    TimerArming arming;
+    ASSERT_EQ(arming.next(1001, 1000).waitMs, TimerArming::kShortestWaitMs);
+    for (std::int64_t now = 1001; now < 1010; ++now) EXPECT_EQ(arming.next(1001, now).action, Action::Keep) << now;
 }
 
 TEST(TimerArming, SetsItAgainAfterItFired) {

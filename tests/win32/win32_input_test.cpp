@@ -42,6 +42,23 @@ TEST(MouseMasks, AltComesFromTheKeyboard) {
     EXPECT_EQ(mouseShiftMask(MK_CONTROL, true), forms::vbCtrlMask | forms::vbAltMask);
 }
 
+// Each press and release of the low-level hook changes its button alone;
+// other events leave the mask as it was.
+TEST(MouseButtons, FollowTheLowLevelHooksEvents) {
+    using forms::vbLeftButton, forms::vbRightButton, forms::vbMiddleButton;
+    std::int16_t held = 0;
+    for (WPARAM down : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN}) held = buttonsAfter(held, down);
+    EXPECT_EQ(held, vbLeftButton | vbRightButton | vbMiddleButton);
+    for (WPARAM other : {WM_MOUSEMOVE, WM_MOUSEWHEEL, WM_XBUTTONDOWN, WM_XBUTTONUP}) {
+        EXPECT_EQ(buttonsAfter(held, other), held) << other;
+    }
+    held = buttonsAfter(held, WM_RBUTTONUP);
+    EXPECT_EQ(held, vbLeftButton | vbMiddleButton);
+    held = buttonsAfter(buttonsAfter(held, WM_LBUTTONUP), WM_MBUTTONUP);
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(buttonsAfter(0, WM_LBUTTONUP), 0) << "a release it never saw pressed";
+}
+
 TEST(Twips, AreFifteenPerPixel) {
     EXPECT_EQ(pixelsToTwips(285), 4275.0f);
     EXPECT_EQ(pixelsToTwips(-2), -30.0f) << "a captured pointer left of the window";

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ios>
 #include <string>
 
 #include "platform/win32/gdi_painter.h"
 #include "platform/win32/win32_window.h"
 #include "tests/test_form.h"
+#include "tests/test_names.h"
 
 // Last: windows.h has macros named like the project's constants.
 #include <windows.h>
@@ -46,10 +48,12 @@ protected:
     }
 
     SteadyClock clock_;
+    DesktopWatch watch_;
+    Win32DesktopServices desktop_{watch_};
     GdiFonts fonts_;
     GdiTextMeasurer measurer_{fonts_};
     forms::Application app_{clock_, measurer_, forms::ScreenObject(15360, 11520), "Test"};
-    Win32Window window_{::GetModuleHandleW(nullptr), app_, fonts_, 0};
+    Win32Window window_{::GetModuleHandleW(nullptr), app_, fonts_, 0, desktop_, watch_};
     testing::TestForm form_{app_};
     HWND hwnd_ = nullptr;
     RECT placed_{};
@@ -104,6 +108,64 @@ TEST_F(FormWindow, RefusesToBeMaximizedMovedOrSized) {
     serveWaitingMessages();
     EXPECT_TRUE(inPlace());
 }
+
+// What another program can do to the window, in this process's words.
+struct Push {
+    const char* name;
+    std::function<void(HWND window, HWND other)> apply;
+    friend void PrintTo(const Push& p, std::ostream* os) { *os << p.name; }
+};
+
+class PushedWindow : public FormWindow, public ::testing::WithParamInterface<Push> {
+protected:
+    void TearDown() override {
+        if (other_ != nullptr) ::DestroyWindow(other_);
+    }
+    HWND other_ = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                                    nullptr, nullptr);
+};
+
+// Refused before it happens, or put back at the next look (posted by the
+// message that tells of it, or the next tick): the window is a plain,
+// enabled, shown popup of the desktop's, in place, whatever was done.
+// A window taken in as a child is made anew.
+TEST_P(PushedWindow, IsKeptAsMade) {
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+    GetParam().apply(hwnd_, other_);
+    serveWaitingMessages();
+    ::SendMessageW(reinterpret_cast<HWND>(window_.windowHandle()), WM_TIMER, 1, 0);
+    serveWaitingMessages();
+    HWND now = reinterpret_cast<HWND>(window_.windowHandle());
+    ASSERT_TRUE(::IsWindow(now));
+    RECT box;
+    EXPECT_EQ(::GetWindowRgnBox(now, &box), ERROR) << "no region";
+    EXPECT_EQ(::GetAncestor(now, GA_PARENT), ::GetDesktopWindow());
+    EXPECT_EQ(::GetWindow(now, GW_OWNER), nullptr);
+    EXPECT_EQ(::GetWindowLongPtrW(now, GWL_STYLE), style);
+    EXPECT_EQ(::GetWindowLongPtrW(now, GWL_EXSTYLE), exStyle);
+    EXPECT_TRUE(::IsWindowVisible(now));
+    hwnd_ = now;
+    EXPECT_TRUE(inPlace());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pushes, PushedWindow,
+    ::testing::Values(
+        Push{"AnEmptyRegion", [](HWND w, HWND) { ::SetWindowRgn(w, ::CreateRectRgn(0, 0, 0, 0), TRUE); }},
+        Push{"LayeredAndTransparent",
+             [](HWND w, HWND) {
+                 ::SetWindowLongPtrW(w, GWL_EXSTYLE,
+                                     ::GetWindowLongPtrW(w, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT);
+                 ::SetLayeredWindowAttributes(w, 0, 0, LWA_ALPHA);
+             }},
+        Push{"AChildsStyle", [](HWND w, HWND) { ::SetWindowLongPtrW(w, GWL_STYLE, WS_CHILD | WS_VISIBLE); }},
+        Push{"Disabled", [](HWND w, HWND) { ::EnableWindow(w, FALSE); }},
+        Push{"AnOwner", [](HWND w, HWND other) { ::SetWindowLongPtrW(w, GWLP_HWNDPARENT, (LONG_PTR)other); }},
+        Push{"AParent", [](HWND w, HWND other) { ::SetParent(w, other); }},
+        Push{"WmDestroySent", [](HWND w, HWND) { ::SendMessageW(w, WM_DESTROY, 0, 0); }},
+        Push{"WmNcDestroyPosted", [](HWND w, HWND) { ::PostMessageW(w, WM_NCDESTROY, 0, 0); }}),
+    kestavo::testing::caseName<Push>);
 
 }  // namespace
 }  // namespace kestavo::win32

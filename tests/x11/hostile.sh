@@ -125,6 +125,7 @@ case_cover_destroy() { cover_attack destroy; }
 # refuses to move the core XTest keyboard to another master; the second
 # pair's own XTest keyboard types as a reattached real one would.)
 case_new_master() {
+    need xinput
     start_normal_window 10 10 300 200
     start_kestavo
     lock "$password"

@@ -33,6 +33,18 @@ fail() {
     exit 1
 }
 
+# A missing tool skips the test: CTest counts status 77 as skipped.
+need() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null && continue
+        echo "SKIP [$case_name${with_wm:+ with $with_wm}]: missing $tool" >&2
+        exit 77
+    done
+}
+need Xvfb xdotool import convert xprop xwininfo
+if [[ $with_wm == wm ]]; then need openbox; fi
+
 openbox_ready() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; }
 
 # With "no-composite" the server has no Composite extension, so what the
@@ -93,6 +105,7 @@ about_box_gone() { (($("$probe" named Kestavo) == 1)); }
 # A nested Xephyr on the Xvfb, whose screen RandR can resize (Xvfb's
 # cannot); DISPLAY names it from then on.
 start_resizable_display() {
+    need Xephyr xrandr
     Xephyr -displayfd 5 -screen "${screen_w}x${screen_h}" -resizeable -nolisten tcp -noreset \
         5>"$work/nested" 2>"$work/xephyr.err" &
     pids+=($!)

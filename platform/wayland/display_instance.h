@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/posix/instance_lock.h"
+#include "platform/wayland/connection.h"
+
+namespace kestavo::wayland {
+
+// The one Kestavo of a Wayland display: a lock file beside the display's
+// socket ($XDG_RUNTIME_DIR/kestavo-$WAYLAND_DISPLAY.lock), held while the
+// program runs. It records whether the program holds the session lock of
+// the compositor it talks to, so that a Kestavo started after one that
+// died locked can tell that the session stays locked for nobody.
+class DisplayInstance {
+public:
+    explicit DisplayInstance(const Connection& connection);
+
+    // No other Kestavo runs on this display.
+    bool first() const { return lock_.taken(); }
+    // The Kestavo before this one died holding this compositor's lock.
+    bool sessionLeftLocked() const { return leftLocked_; }
+    void sessionLockHeld(bool held);
+
+    static std::string lockFilePath();
+
+private:
+    std::string compositor_;  // the compositor's process, as "PID START"
+    posix::InstanceLock lock_;
+    bool leftLocked_ = false;
+};
+
+}  // namespace kestavo::wayland

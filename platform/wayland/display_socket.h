@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace kestavo::wayland {
+
+// The socket libwayland connects to: $WAYLAND_DISPLAY ("wayland-0" when
+// unset) under $XDG_RUNTIME_DIR, or $WAYLAND_DISPLAY itself when it is an
+// absolute path; for messages that name what was tried.
+std::string displaySocketPath();
+
+// Sends libwayland's own messages to stderr behind the program's prefix.
+void routeLibraryLog();
+
+}  // namespace kestavo::wayland
