@@ -20,6 +20,8 @@
 namespace kestavo {
 namespace {
 
+constexpr const char* kAlreadyRunning = "Kestavo is already running on this display.";
+
 void openDisplay(std::optional<x11::Connection>& connection) {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') throw NoDisplayError("no display to show the panel on: DISPLAY is not set");
@@ -43,9 +45,9 @@ int runPanelOnDisplay() {
     openDisplay(opened);
     x11::Connection& connection = *opened;
     if (!x11::claimDisplay(connection)) {
-        std::fprintf(stderr, "kestavo: Kestavo is already running on %s\n", connection.name());
+        std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
         cairo_backend::PangoTextMeasurer measurer;
-        x11::showAlone(connection, measurer, {"Kestavo is already running.", forms::vbInformation, "Kestavo"});
+        x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"});
         return 1;
     }
     if (connection.xwayland()) {

@@ -4,9 +4,10 @@
 #include <poll.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/posix/warning.h"
 
 namespace kestavo::x11 {
 namespace {
@@ -25,9 +26,8 @@ std::string serverName(const char* modifiers) {
 InputMethod::InputMethod(Display* display, Window client) : display_(display) {
     std::string name = serverName(XSetLocaleModifiers(""));
     if (!name.empty() && !serverAnswers(name.c_str(), client)) {
-        std::fprintf(stderr,
-                     "kestavo: the input method '%s' did not answer within %d ms; keys are read without it\n",
-                     name.c_str(), kAnswerMs);
+        posix::warn("the input method '" + name + "' did not answer within " + std::to_string(kAnswerMs) +
+                    " ms; keys are read without it");
         XSetLocaleModifiers("@im=none");
     }
     method_ = XOpenIM(display_, nullptr, nullptr, nullptr);

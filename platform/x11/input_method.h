@@ -8,7 +8,8 @@ namespace kestavo::x11 {
 // panel: Xlib waits without end for the server that XMODIFIERS names, so
 // that server is first asked for its locales with a limit of a second. One
 // that does not answer is passed over: keys then come through xkb and the
-// locale's compose table, as without a server, and stderr says so once.
+// locale's compose table, as without a server, and a warning says so once
+// (stderr and the system log).
 class InputMethod {
 public:
     static constexpr int kAnswerMs = 1000;
