@@ -9,7 +9,8 @@ namespace {
 
 struct EventMask {
     explicit EventMask(std::initializer_list<int> events) {
-        for (int event : events) XISetMask(bits, event);
+        // XISetMask, spelled out without its narrowing.
+        for (int event : events) bits[event >> 3] = static_cast<unsigned char>(bits[event >> 3] | (1 << (event & 7)));
         mask.deviceid = XIAllDevices;
         mask.mask_len = sizeof bits;
         mask.mask = bits;
