@@ -300,12 +300,15 @@ second_box() {
         if ((id != win)); then echo "$id"; return; fi
     done < <(xwininfo -root -children | grep '"Kestavo"')
 }
+# Each wait asks again: a $(...) in its arguments would be asked once.
+second_box_shown() { [[ -n $(second_box) ]]; }
+focus_is() { [[ $(xdotool getwindowfocus) == "$(($1))" ]]; }
 dismiss_second() {
     local box status=0
-    eventually test -n "$(second_box)" || fail "the second kestavo showed no box"
+    eventually second_box_shown || fail "the second kestavo showed no box"
     box=$(second_box)
     xdotool windowfocus "$box"
-    eventually test "$(xdotool getwindowfocus)" == "$((box))" || fail "the second kestavo's box took no focus"
+    eventually focus_is "$box" || fail "the second kestavo's box took no focus"
     xdotool key Return
     wait "$second_pid" || status=$?
     ((status == 1)) || fail "the second kestavo ended with status $status"
