@@ -318,9 +318,8 @@ case_second_instance() {
     start_second
     dismiss_second
     alive || fail "the second kestavo ended the first"
-    # The box took the focus; a click on the password box gives it back.
-    xdotool mousemove $((px + 150)) $((py + 55)) click 1
-    eventually focused || fail "a click on the password box gave the panel no focus"
+    # The focus went elsewhere meanwhile.
+    eventually click_for_focus || fail "a click on the password box gave the panel no focus"
     lock secret
     eventually lock_holds || fail "the first kestavo does not lock after the second one"
     unlock secret

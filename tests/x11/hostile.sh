@@ -60,10 +60,8 @@ case_fake_wm() {
     attack fake_window_manager
     kill "$fake_wm"
     wait "$fake_wm" 2>/dev/null || true
-    # The window manager may have given the focus away meanwhile: a click
-    # on the password box takes it back, as a user would.
-    xdotool mousemove $((px + 150)) $((py + 55)) click 1
-    eventually focused || fail "a click on the password box gave the panel no focus"
+    # The focus went elsewhere meanwhile.
+    eventually click_for_focus || fail "a click on the password box gave the panel no focus"
     lock "$password"
     eventually lock_holds || fail "the lock did not hold once the fake window manager was gone"
     unlock "$password"

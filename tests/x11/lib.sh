@@ -126,6 +126,12 @@ start_kestavo() {
 signals_read() { [[ $(awk '/^ShdPnd:/ {print $2}' "/proc/$kestavo_pid/status") =~ ^0+$ ]]; }
 
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$((win))" ]]; }
+# A click on the password box gives the panel the focus, as a user would
+# take it back; a window manager that moves the focus late meets the next.
+click_for_focus() {
+    xdotool mousemove $((px + 150)) $((py + 55)) click 1
+    focused
+}
 geometry() { "$probe" geometry "$win" | cut -d' ' -f1-4; }
 alive() { kill -0 "$kestavo_pid" 2>/dev/null && [[ $(ps -o stat= -p "$kestavo_pid") != Z* ]]; }
 
