@@ -22,10 +22,19 @@
 
 namespace kestavo::bench {
 
+// Windows of other clients come and go while a bench asks about them: an
+// error about one that is gone is no fault. Any other ends the bench, as
+// Xlib's own handler does.
+inline XErrorHandler xlibErrorHandler = nullptr;
+inline int tolerateVanishedWindows(Display* display, XErrorEvent* error) {
+    return error->error_code == BadWindow ? 0 : xlibErrorHandler(display, error);
+}
+
 // A private Xvfb on a display it picks itself; DISPLAY names it.
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(const std::string& size = "1024x768") {
+        xlibErrorHandler = XSetErrorHandler(tolerateVanishedWindows);
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
         pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"});

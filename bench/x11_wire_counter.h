@@ -147,6 +147,7 @@ private:
     void takeDisplayNumber() {
         for (number_ = 100; number_ < 1000; ++number_) {
             lockFile_ = "/tmp/.X" + std::to_string(number_) + "-lock";
+            if (!lockerAlive(lockFile_)) unlink(lockFile_.c_str());
             int fd = open(lockFile_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
             if (fd < 0) continue;
             char pid[16];
@@ -163,6 +164,17 @@ private:
             unlink(lockFile_.c_str());
         }
         throw std::runtime_error("relay: no free display number");
+    }
+
+    // A lock file left by a process that is gone is free, as X servers
+    // take it; one that cannot be read is not.
+    static bool lockerAlive(const std::string& lockFile) {
+        FILE* file = std::fopen(lockFile.c_str(), "r");
+        if (file == nullptr) return true;
+        int pid = 0;
+        bool read = std::fscanf(file, "%d", &pid) == 1;
+        std::fclose(file);
+        return !read || pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH;
     }
 
     // An abstract name starts with a zero byte and ends where the address
