@@ -13,6 +13,7 @@
 
 #include "core/twips.h"
 #include "platform/forms/events.h"
+#include "platform/posix/freed_heap.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
 #include "platform/x11/message_box.h"
@@ -74,6 +75,7 @@ void X11Host::settle() {
                                   window_, XNFocusWindow, window_, nullptr);
     }
     app_.measurer().measure("确定加锁状态", forms::Font{});
+    posix::releaseFreedHeap();
 }
 
 // The window follows the form when the event that moved it is over, so a
