@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "bench/allocation_count.h"
+#include "bench/null_desktop.h"
 #include "panel/form1.h"
 #include "platform/headless/headless_app.h"
 #include "platform/password_seal_factory.h"
@@ -12,14 +13,7 @@
 namespace {
 
 using kestavo::bench::allocations;
-
-class NullDesktop : public kestavo::DesktopServices {
-public:
-    void ClipCursor(const kestavo::ClipRect*) override {}
-    void SetWindowPos(std::intptr_t, std::intptr_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                      std::uint32_t) override {}
-    void SystemParametersInfoA(std::uint32_t, std::uint32_t, void*, std::uint32_t) override {}
-};
+using kestavo::bench::NullDesktop;
 
 }  // namespace
 

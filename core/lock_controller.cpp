@@ -8,6 +8,15 @@ namespace {
 
 constexpr std::int16_t kBlinkTicks = 10;
 
+// Where a panel's edge goes so that it lies inside the screen along one
+// axis, moved the least: centred, on a whole pixel, if it is larger.
+float insideScreen(float start, float length, float screen) {
+    if (length > screen) return pixelsToTwips(twipsToPixels((screen - length) / 2));
+    if (start < 0) return 0;
+    if (start + length > screen) return screen - length;
+    return start;
+}
+
 }  // namespace
 
 void LockController::Command1_Click() {
@@ -25,17 +34,22 @@ void LockController::lock() {
     window_.moveForm(0, 0, window_.screenWidth(), window_.screenHeight());
     state_.savedPassword.set(window_.passwordText());
     window_.clearPasswordText();
-    float left = window_.panelLeft();
-    float top = window_.panelTop();
-    state_.clipRect = {twipsToPixels(left), twipsToPixels(top), edgeToPixels(left, window_.panelWidth()),
-                       edgeToPixels(top, window_.panelHeight())};
-    window_.clipCursor(state_.clipRect);
+    confineToPanel();
     state_.isLocked = true;
     window_.setCommandCaption(kUnlockCaption);
     window_.setStatusCaption(kLockedRow.caption);
     window_.setStatusLeft(kLockedRow.left);
     window_.setScreenSaverRunning(true);
     window_.setTimer1Enabled(true);
+}
+
+// clipRect from the panel's rectangle as it is now, and the cursor held in it.
+void LockController::confineToPanel() {
+    float left = window_.panelLeft();
+    float top = window_.panelTop();
+    state_.clipRect = {twipsToPixels(left), twipsToPixels(top), edgeToPixels(left, window_.panelWidth()),
+                       edgeToPixels(top, window_.panelHeight())};
+    window_.clipCursor(state_.clipRect);
 }
 
 void LockController::tryUnlock() {
@@ -82,6 +96,18 @@ void LockController::Form_QueryUnload(std::int16_t& cancel, std::int16_t) const 
 void LockController::Timer1_Timer() {
     window_.clipCursor(state_.clipRect);
     window_.makeTopmost();
+}
+
+// The panel's fixed place could leave it off a screen that shrank, with the
+// cursor held there: it moves the least that brings it back inside, and the
+// confinement follows. Unlocked, the window manager places the window.
+void LockController::Form_ScreenChanged() {
+    if (!state_.isLocked) return;
+    float left = insideScreen(window_.panelLeft(), window_.panelWidth(), window_.screenWidth());
+    float top = insideScreen(window_.panelTop(), window_.panelHeight(), window_.screenHeight());
+    if (left == window_.panelLeft() && top == window_.panelTop()) return;
+    window_.movePanel(left, top);
+    confineToPanel();
 }
 
 void LockController::Error_Timer() {

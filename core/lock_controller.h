@@ -21,9 +21,12 @@ public:
     void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) const;
     void Timer1_Timer();
     void Error_Timer();
+    // The screen changed under the form: a locked panel stays on it.
+    void Form_ScreenChanged();
 
 private:
     void lock();
+    void confineToPanel();
     void tryUnlock();
     void endBlink();
 

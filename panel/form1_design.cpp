@@ -125,6 +125,7 @@ void Form1::wireEvents() {
     onQueryUnload = [this](std::int16_t& cancel, std::int16_t mode) { lock_.Form_QueryUnload(cancel, mode); };
     onKeyDown = [this](std::int16_t& key, std::int16_t shift) { Form_KeyDown(key, shift); };
     onMouseMove = [this](std::int16_t, std::int16_t, float, float) { ResetCloseButton(); };
+    onScreenChanged = [this] { lock_.Form_ScreenChanged(); };
     Command1.onClick = [this] { lock_.Command1_Click(); };
     Timer1.onTimer = [this] { lock_.Timer1_Timer(); };
     Error.onTimer = [this] { lock_.Error_Timer(); };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/test_form.h"
+#include "tests/test_names.h"
 
 namespace kestavo::testing {
 namespace {
@@ -146,6 +147,50 @@ TEST_F(Routing, TooltipAppearsAfterTheHoverDelayAndGoesOnAPress) {
     display.press(forms::vbLeftButton);
     EXPECT_FALSE(display.app().tooltip().visible());
 }
+
+// A tip that goes away leaves its pixels to be painted again, however it
+// goes; until then a display would keep showing it.
+struct TipGoing {
+    const char* name;
+    void (*act)(headless::HeadlessApp& display);
+    friend void PrintTo(const TipGoing& c, std::ostream* os) { *os << c.name; }
+};
+
+class TipGoesAway : public ::testing::TestWithParam<TipGoing> {};
+
+bool covers(const forms::PixelRect& outer, const forms::PixelRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+
+TEST_P(TipGoesAway, RepaintsWhereItShowed) {
+    headless::HeadlessApp display;
+    TestForm form{display.app()};
+    display.start(form);
+    form.front.ToolTipText("tip");
+    display.moveTo(100, 100);
+    display.host().takeDirty();
+    display.advance(500);
+    ASSERT_TRUE(display.app().tooltip().visible());
+    const forms::PixelRect tip = display.app().tooltipBox();
+    ASSERT_FALSE(tip.empty());
+    EXPECT_TRUE(covers(display.host().takeDirty(), tip)) << "the tip is painted when it appears";
+
+    GetParam().act(display);
+    EXPECT_FALSE(display.app().tooltip().visible());
+    EXPECT_TRUE(display.app().tooltipBox().empty());
+    EXPECT_TRUE(covers(display.host().takeDirty(), tip));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TipGoesAway,
+    ::testing::Values(TipGoing{"the pointer leaves for a control without a tip",
+                               [](headless::HeadlessApp& d) { d.moveTo(2200, 1900); }},
+                      TipGoing{"the pointer leaves the form", [](headless::HeadlessApp& d) { d.moveTo(-300, 100); }},
+                      TipGoing{"a button is pressed", [](headless::HeadlessApp& d) { d.press(forms::vbLeftButton); }},
+                      TipGoing{"a key is pressed", [](headless::HeadlessApp& d) { d.pressKey(forms::vbKeySpace); }},
+                      TipGoing{"it has shown long enough", [](headless::HeadlessApp& d) { d.advance(5000); }}),
+    caseName<TipGoing>);
 
 }  // namespace
 }  // namespace kestavo::testing

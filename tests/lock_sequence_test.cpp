@@ -46,9 +46,9 @@ TEST(LockSequence, LoadMakesTheWindowTopmostBeforeItIsShown) {
 
 TEST(LockSequence, DesktopCallsOfALockItsTicksAndAnUnlockInOrder) {
     Panel panel;
-    // 1920 x 1080 screen: the 285 x 153 panel is centred at 12262.5, 6952.5 twips,
-    // so every edge falls on a half pixel: 817.5 -> 818 but 1102.5 -> 1102.
-    const ClipRect panelRect{818, 464, 1102, 616};
+    // 1920 x 1080 screen: the 285 x 153 panel is centred at 817.5, 463.5
+    // pixels and placed on whole pixels, halves to even.
+    const ClipRect panelRect{818, 464, 1103, 617};
     panel.desktop.clear();
     panel.lockWith("secret");
     const auto& calls = panel.desktop.calls();
@@ -137,9 +137,10 @@ TEST_P(ClipRectTable, PanelAndScreenRectanglesRoundHalvesToEven) {
 INSTANTIATE_TEST_SUITE_P(
     Twips, ClipRectTable,
     ::testing::Values(
-        // 22.5 px rounds to 22, 23.5 to 24; right and bottom are summed before dividing.
-        ClipCase{"left 22.5 top 23.5 pixels", 337.5f, 352.5f, 28800, 16200, {22, 24, 308, 176}, {0, 0, 1920, 1080}},
-        ClipCase{"left 23.5 top 22.5 pixels", 352.5f, 337.5f, 28800, 16200, {24, 22, 308, 176}, {0, 0, 1920, 1080}},
+        // The window is placed on whole pixels, 22.5 to 22 and 23.5 to 24, and
+        // the rectangle is the window's.
+        ClipCase{"left 22.5 top 23.5 pixels", 337.5f, 352.5f, 28800, 16200, {22, 24, 307, 177}, {0, 0, 1920, 1080}},
+        ClipCase{"left 23.5 top 22.5 pixels", 352.5f, 337.5f, 28800, 16200, {24, 22, 309, 175}, {0, 0, 1920, 1080}},
         ClipCase{"at the origin", 0, 0, 28800, 16200, {0, 0, 285, 153}, {0, 0, 1920, 1080}},
         ClipCase{"just under and over half a pixel", 7.4f, 7.6f, 28800, 16200, {0, 1, 285, 154}, {0, 0, 1920, 1080}},
         // A screen that is no whole number of pixels: 1919.5 and 1080.5 round to even.
@@ -148,6 +149,45 @@ INSTANTIATE_TEST_SUITE_P(
         // Partly off the screen after a drag: nothing bounds it.
         ClipCase{"partly off the screen", -1500, -750, 28800, 16200, {-100, -50, 185, 103}, {0, 0, 1920, 1080}}),
     caseName<ClipCase>);
+
+// The window stands on whole pixels wherever it is placed, so the lock
+// confines the cursor to exactly the pixels the panel covers.
+struct PlacedCase {
+    const char* name;
+    int screenWidth, screenHeight;  // pixels
+    int dragBy;                     // pixels leftwards on the title strip, before the lock
+    ClipRect window;
+    friend void PrintTo(const PlacedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConfinementOfAPlacedWindow : public ::testing::TestWithParam<PlacedCase> {};
+
+TEST_P(ConfinementOfAPlacedWindow, IsTheWindowsPixelRectangle) {
+    const PlacedCase& c = GetParam();
+    Panel panel(static_cast<float>(c.screenWidth) * 15, static_cast<float>(c.screenHeight) * 15);
+    if (c.dragBy != 0) {
+        // In steps of 10 pixels, each of which the window follows.
+        panel.display.moveTo(3000, 300);
+        panel.display.press(forms::vbLeftButton);
+        for (int step = 0; step < c.dragBy / 10; ++step) panel.display.moveTo(3000 - 150, 300);
+        panel.display.release(forms::vbLeftButton);
+    }
+    forms::PixelRect placed = panel.form.screenPixelRect();
+    EXPECT_EQ((ClipRect{placed.x, placed.y, placed.right(), placed.bottom()}), c.window);
+    EXPECT_EQ(panel.form.Left(), static_cast<float>(placed.x) * 15) << "Left reads back whole pixels";
+    EXPECT_EQ(panel.form.Top(), static_cast<float>(placed.y) * 15);
+    panel.lockWith("pw");
+    EXPECT_EQ(panel.form.lockState().clipRect, c.window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placed, ConfinementOfAPlacedWindow,
+    ::testing::Values(
+        // Centring leaves half pixels, 369.5 by 307.5 and 817.5 by 463.5: halves to even.
+        PlacedCase{"centred on 1024 by 768", 1024, 768, 0, {370, 308, 655, 461}},
+        PlacedCase{"centred on 1920 by 1080", 1920, 1080, 0, {818, 464, 1103, 617}},
+        PlacedCase{"dragged to x minus 100", 1024, 768, 470, {-100, 308, 185, 461}}),
+    caseName<PlacedCase>);
 
 TEST(LockSequence, SecondLockReplacesThePassword) {
     Panel panel;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/twips.h"
 #include "tests/panel_fixture.h"
 #include "tests/test_names.h"
 
@@ -9,9 +10,13 @@ namespace {
 using forms::vbLeftButton;
 using forms::vbRightButton;
 
-// The panel starts centred on 1920 x 1080: Left 12262.5, Top 6952.5 twips.
-constexpr float kStartLeft = 12262.5f;
-constexpr float kStartTop = 6952.5f;
+// The panel starts centred on 1920 x 1080, at 817.5, 463.5 pixels, which the
+// system places on the whole pixels 818, 464 (halves to even).
+constexpr float kStartLeft = 12270;
+constexpr float kStartTop = 6960;
+
+// Where a window asked for at `twips` stands: on the nearest whole pixel.
+float placed(float twips) { return pixelsToTwips(twipsToPixels(twips)); }
 
 struct DragCase {
     const char* name;
@@ -41,10 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DragArithmetic,
     ::testing::Values(
         DragCase{"whole pixels", 150, 60, 180, 90, 150, 60, kStartLeft + 30, kStartTop + 30},
-        DragCase{"Y anchor 52.5 rounds to 52", 100.5f, 52.5f, 100.5f, 52.5f, 100.5f, 52, kStartLeft, kStartTop + 0.5f},
-        DragCase{"Y anchor 53.5 rounds to 54", 10, 53.5f, 10, 53.5f, 10, 54, kStartLeft, kStartTop - 0.5f},
-        DragCase{"fractional X stays single precision", 0.1f, 0, 0.3f, 0, 0.1f, 0, 12262.7001953125f, kStartTop},
-        DragCase{"leftwards and up", 3000, 300, 10, 10, 3000, 300, kStartLeft - 2990, kStartTop - 290}),
+        // The anchor's rounding decides the pixel: Top + 8 lies past the half
+        // pixel (464.53 to 465), Top + 7.5 would not (464.5 to 464).
+        DragCase{"Y anchor 52.5 rounds to 52", 100.5f, 52.5f, 100.5f, 60, 100.5f, 52, kStartLeft, kStartTop + 15},
+        // Top - 8 is 463.47 pixels, to 463; Top - 7.5 would be 463.5, to 464.
+        DragCase{"Y anchor 53.5 rounds to 54", 10, 53.5f, 10, 46, 10, 54, kStartLeft, kStartTop - 15},
+        // In single precision Left - (0.1 - 7.6000004) is 12277.5, a half
+        // pixel that rounds to even 818; in double it would be past it, 819.
+        DragCase{"X stays single precision", 0.1f, 0, 7.6000004f, 0, 0.1f, 0, kStartLeft, kStartTop},
+        DragCase{"leftwards and up", 3000, 300, 10, 10, 3000, 300, placed(kStartLeft - 2990),
+                 placed(kStartTop - 290)}),
     caseName<DragCase>);
 
 // A real drag: the pointer moves on the screen in small steps, and the

@@ -9,8 +9,10 @@ TEST(PanelLoad, SizesTheWindowToThePanelAndCentresIt) {
     Panel panel;
     EXPECT_EQ(panel.form.Width(), 4275);
     EXPECT_EQ(panel.form.Height(), 2295);
-    EXPECT_EQ(panel.form.Left(), (28800 - 4275) / 2.0f);
-    EXPECT_EQ(panel.form.Top(), (16200 - 2295) / 2.0f);
+    // Centred at 817.5, 463.5 pixels; the system places it on whole pixels,
+    // halves to even.
+    EXPECT_EQ(panel.form.Left(), 818 * 15);
+    EXPECT_EQ(panel.form.Top(), 464 * 15);
     forms::PixelRect onScreen = panel.form.screenPixelRect();
     EXPECT_EQ(onScreen.width, 285);
     EXPECT_EQ(onScreen.height, 153);

@@ -180,6 +180,87 @@ TEST(PanelLook, PasswordShowsOnlyStars) {
     EXPECT_GT(inked, 10) << "three blue stars and the caret";
 }
 
+// Text1's inner area, inside its sunken border: x 78 to 243, y 46 to 67.
+constexpr forms::PixelRect kPasswordInside{78, 46, 165, 21};
+constexpr Color kStarBlue = rgb(0, 0, 255);
+constexpr Color kSelectedBack = rgb(10, 36, 106);
+
+int countIn(ImageCanvas& shot, const forms::PixelRect& r, Color colour) {
+    int n = 0;
+    for (int y = r.y; y < r.bottom(); ++y) {
+        for (int x = r.x; x < r.right(); ++x) n += shot.pixel(x, y) == colour ? 1 : 0;
+    }
+    return n;
+}
+
+// However long the password, the box shows the stars that fit, up to the
+// caret at its right edge: as many as a text of just that many shows.
+TEST(PanelLook, ALongPasswordShowsTheStarsThatFit) {
+    LookPanel longOne;
+    longOne.display.type(std::string(50'000, 'a'));
+    const int room = 169 - 4 - 8;
+    const int fitting = room / longOne.measurer.measure("*", longOne.form.Text1.Font()).width;
+    ASSERT_GT(fitting, 5);
+    LookPanel fits;
+    fits.display.type(std::string(static_cast<std::size_t>(fitting), 'a'));
+    LookPanel oneFewer;
+    oneFewer.display.type(std::string(static_cast<std::size_t>(fitting) - 1, 'a'));
+    auto a = longOne.render();
+    auto b = fits.render();
+    auto c = oneFewer.render();
+    int differing = 0;
+    for (int y = kPasswordInside.y; y < kPasswordInside.bottom(); ++y) {
+        for (int x = kPasswordInside.x; x < kPasswordInside.right(); ++x) {
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << x << "," << y;
+            differing += b->pixel(x, y) != c->pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(differing, 0) << "a star fewer shows";
+    EXPECT_GT(countIn(*a, {kPasswordInside.right() - 20, kPasswordInside.y, 20, kPasswordInside.height}, kStarBlue), 5)
+        << "the stars reach the right edge";
+}
+
+// The selection shows as an edit control shows it: white stars on dark
+// blue, and only while the box has the focus.
+TEST(PanelLook, TheSelectionIsHighlighted) {
+    LookPanel panel;
+    panel.display.type("abcdef");
+    auto plain = panel.render();
+    for (int i = 0; i < 3; ++i) panel.display.pressKey(forms::vbKeyLeft, forms::vbShiftMask);
+    auto selected = panel.render();
+    const int star = panel.measurer.measure("*", panel.form.Text1.Font()).width;
+    const int firstSelected = kPasswordInside.x + 2 + 3 * star;  // the text starts 2 pixels inside
+    int highlighted = 0;
+    int white = 0;
+    for (int y = kPasswordInside.y; y < kPasswordInside.bottom(); ++y) {
+        for (int x = kPasswordInside.x; x < kPasswordInside.right(); ++x) {
+            Color now = selected->pixel(x, y);
+            bool inSelection = x >= firstSelected && x < firstSelected + 3 * star;
+            if (now == kSelectedBack) {
+                ++highlighted;
+                EXPECT_TRUE(inSelection) << "highlight outside the last three stars at " << x << "," << y;
+            }
+            // The caret stands at the selection's start, white on the highlight.
+            if (now == rgb(255, 255, 255) && x != firstSelected) {
+                ++white;
+                EXPECT_TRUE(inSelection) << x << "," << y;
+                EXPECT_EQ(plain->pixel(x, y), kStarBlue) << "a white star where a blue one was, at " << x << "," << y;
+            }
+            if (x < firstSelected - 1) {
+                EXPECT_EQ(now, plain->pixel(x, y)) << "the unselected stars stay, at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(highlighted, 3 * star * 10) << "the three cells are filled";
+    EXPECT_GT(white, 10) << "three white stars";
+    EXPECT_EQ(selected->pixel(firstSelected, kPasswordInside.y + kPasswordInside.height / 2), rgb(255, 255, 255))
+        << "the caret on the highlight";
+
+    panel.display.pressKey(forms::vbKeyTab);  // the focus goes to the button
+    auto unfocused = panel.render();
+    EXPECT_EQ(countIn(*unfocused, kPasswordInside, kSelectedBack), 0) << "no highlight without the focus";
+}
+
 TEST(PanelLook, HoverFaceLightsOnlyTheCross) {
     LookPanel panel;
     auto beforeCanvas = panel.render();

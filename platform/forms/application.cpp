@@ -103,7 +103,9 @@ void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t
     float localX = x;
     float localY = y;
     Control* under = controlAt(x, y, localX, localY);
+    PixelRect tipShown = tooltipBox();
     tooltip_.pointerOver(buttons == 0 ? under : nullptr, twipsToPixels(x), twipsToPixels(y), now());
+    if (!tooltip_.visible()) invalidate(tipShown);
     Control* target = routed(under, x, y, localX, localY);
     deliver([&] {
         if (target != nullptr) {
@@ -117,7 +119,7 @@ void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t
 void Application::mouseDown(float x, float y, std::int16_t button, std::int16_t shift) {
     if (ended_ || modal() || form_ == nullptr) return;
     buttonsHeld_ = static_cast<std::int16_t>(buttonsHeld_ | button);
-    tooltip_.hide();
+    hideTooltip();
     float localX = x;
     float localY = y;
     Control* target = routed(controlAt(x, y, localX, localY), x, y, localX, localY);
@@ -183,7 +185,7 @@ void Application::releaseCapture() {
 
 void Application::keyDown(std::int16_t keyCode, std::int16_t shift) {
     if (ended_ || modal() || form_ == nullptr) return;
-    tooltip_.hide();
+    hideTooltip();
     if (form_->KeyPreview()) {
         deliver([&] {
             if (form_->onKeyDown) form_->onKeyDown(keyCode, shift);
@@ -249,7 +251,7 @@ void Application::end(int status) {
 
 int Application::messageBox(std::string_view prompt, int style, std::string_view title) {
     ModalScope scope(modalDepth_);
-    tooltip_.hide();
+    hideTooltip();
     MessageBoxRequest request{std::string(prompt), style, std::string(title.empty() ? title_ : title)};
     return host_->messageBox(request);
 }
@@ -289,7 +291,20 @@ void Application::serveTimers() {
             if (next->onTimer) next->onTimer();
         });
     }
-    if (tooltip_.serve(current) && form_ != nullptr) form_->invalidate();
+    PixelRect tipShown = tooltipBox();
+    if (tooltip_.serve(current)) invalidate(tooltip_.visible() ? tooltipBox() : tipShown);
+}
+
+PixelRect Application::tooltipBox() const {
+    if (!tooltip_.visible() || form_ == nullptr) return {};
+    PixelRect whole = form_->screenPixelRect();
+    return tooltip_.box(measurer_, {0, 0, whole.width, whole.height});
+}
+
+// What the tip covered is painted again once it is gone.
+void Application::hideTooltip() {
+    invalidate(tooltipBox());
+    tooltip_.hide();
 }
 
 void Application::timerChanged(Timer& timer) {
@@ -327,10 +342,15 @@ void Application::serveFastTimers() {
 }
 
 void Application::screenChanged(ScreenObject screen) {
-    bool covered = form_ != nullptr && form_->Left() == 0 && form_->Top() == 0 &&
-                   form_->Width() == screen_.Width() && form_->Height() == screen_.Height();
+    // Compared in pixels: the form stands on whole pixels, the screen need not.
+    bool covered = form_ != nullptr && form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()),
+                                                                             twipsToPixels(screen_.Height())};
     screen_ = screen;
+    if (form_ == nullptr) return;
     if (covered) form_->Move(0, 0, screen.Width(), screen.Height());
+    deliver([&] {
+        if (form_->onScreenChanged) form_->onScreenChanged();
+    });
 }
 
 void Application::invalidate(const PixelRect& windowRect) const {

@@ -82,7 +82,7 @@ public:
     void serveFastTimers();
 
     // The primary screen changed size: a form that covered the old one is
-    // spread over the new one.
+    // spread over the new one, then the form hears of the change.
     void screenChanged(ScreenObject screen);
 
     void paint(Painter& painter, const PixelRect& dirty) const;
@@ -96,6 +96,8 @@ public:
     int exitStatus() const { return exitStatus_; }
     bool modal() const { return modalDepth_ > 0; }
     const Tooltip& tooltip() const { return tooltip_; }
+    // The tip's box in window pixels while it shows; empty otherwise.
+    PixelRect tooltipBox() const;
 
     // Bookkeeping that the controls and the form call.
     void timerChanged(Timer& timer);
@@ -120,6 +122,7 @@ private:
     void pressOn(Control& control, std::int16_t button);
     Control* routed(Control* under, float x, float y, float& localX, float& localY) const;
     void releaseCapture();
+    void hideTooltip();
     bool fast(const Timer& timer) const;
     std::int64_t periodOf(const Timer& timer) const;
 

@@ -11,6 +11,9 @@ inline constexpr Color kEdgeHighlight = 0x00FFFFFF;
 inline constexpr Color kEdgeLight = kButtonFace;
 inline constexpr Color kEdgeShadow = 0x00808080;
 inline constexpr Color kEdgeDarkShadow = 0x00404040;
+// Selected text, as the classic scheme shows it: white on dark blue.
+inline constexpr Color kHighlight = rgb(10, 36, 106);
+inline constexpr Color kHighlightText = 0x00FFFFFF;
 
 // A one-pixel frame: `topLeft` along the top and left edges, `bottomRight`
 // along the others, which own the two corners where they meet.

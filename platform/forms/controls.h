@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/forms/control.h"
 #include "platform/forms/font.h"
 #include "platform/forms/picture.h"
+#include "platform/forms/secret_text.h"
 
 namespace kestavo::forms {
 
@@ -73,14 +75,16 @@ private:
     forms::Font font_;
 };
 
-// A one-line text box. The text is a secret as often as not, so every
-// buffer it gives up is wiped before it is freed.
+// A one-line text box that edits like the system's edit control: Home,
+// End, Left and Right move the caret, Shift with them selects, Delete and
+// BackSpace remove the selection and typing replaces it. The text is a
+// secret as often as not: no buffer that held it is left unwiped.
 class TextBox : public Control {
 public:
     using Control::Control;
-    ~TextBox() override;
 
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return text_.str(); }
+    // Puts the caret at the end, with nothing selected.
     void Text(std::string_view value);
     const std::string& PasswordChar() const { return passwordChar_; }
     void PasswordChar(std::string_view value);
@@ -91,8 +95,13 @@ public:
     const forms::Font& Font() const { return font_; }
     void Font(const forms::Font& value);
 
-    // The caret, as a byte offset into Text (always on a character start).
+    // Byte offsets into Text, always on a character's start: the caret, the
+    // selection (from the anchor to the caret, either way round) and the
+    // first character in view.
     std::size_t caret() const { return caret_; }
+    std::size_t selectionStart() const { return std::min(anchor_, caret_); }
+    std::size_t selectionEnd() const { return std::max(anchor_, caret_); }
+    std::size_t firstShown() const { return firstShown_; }
 
     bool windowed() const override { return true; }
     bool takesFocus() const override { return true; }
@@ -101,11 +110,17 @@ public:
     void paint(Painter& painter, const PixelRect& box) const override;
 
 private:
-    void replace(std::size_t from, std::size_t to, std::string_view with);
-    std::string shownText() const;
+    bool hasSelection() const { return anchor_ != caret_; }
+    void moveCaret(std::size_t to, bool select);
+    void removeSelection();
+    void remove(std::size_t from, std::size_t to);
+    void insertAtCaret(std::string_view piece);
+    void scrollToCaret();
 
-    std::string text_;
+    SecretText text_;
     std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    std::size_t firstShown_ = 0;
     std::string passwordChar_;
     Color backColor_ = 0x00FFFFFF;
     Color foreColor_ = 0x00000000;

@@ -22,6 +22,10 @@ void attachTree(Form& form, Control& control, PictureBox* container) {
     }
 }
 
+// The system places a window on whole pixels, so that is what the form's
+// Left, Top, Width and Height read back: the window's real rectangle.
+float onWholePixels(float twips) { return pixelsToTwips(twipsToPixels(twips)); }
+
 }  // namespace
 
 Form::Form(Application& app, std::string name) : Screen(app.screen()), app_(app), name_(std::move(name)) {}
@@ -32,6 +36,10 @@ void Form::BackColor(Color value) {
 }
 
 void Form::Move(float left, float top, float width, float height) {
+    left = onWholePixels(left);
+    top = onWholePixels(top);
+    width = onWholePixels(width);
+    height = onWholePixels(height);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     left_ = left;
     top_ = top;
@@ -40,8 +48,6 @@ void Form::Move(float left, float top, float width, float height) {
     app_.formGeometryChanged();
 }
 
-// Place and size are converted apart, as the system places a window: a
-// panel centred on a half pixel is still 285 pixels wide.
 PixelRect Form::screenPixelRect() const {
     return {twipsToPixels(left_), twipsToPixels(top_), twipsToPixels(width_), twipsToPixels(height_)};
 }

@@ -66,6 +66,8 @@ public:
     void Top(float value) { Move(left_, value, width_, height_); }
     void Width(float value) { Move(left_, top_, value, height_); }
     void Height(float value) { Move(left_, top_, width_, value); }
+    // The window goes to the nearest whole pixels, and so its settings read
+    // back whole pixels times TwipsPerPixel.
     void Move(float left, float top, float width, float height);
 
     // The window's rectangle in screen pixels.
@@ -93,6 +95,8 @@ public:
     KeyHandler onKeyDown;
     MouseHandler onMouseDown;
     MouseHandler onMouseMove;
+    // The primary screen changed; a form that covered it covers the new one.
+    ClickHandler onScreenChanged;
 
     void invalidate(const PixelRect& windowRect) const;
     void invalidate() const;

@@ -33,6 +33,10 @@ inline PixelRect united(const PixelRect& a, const PixelRect& b) {
     return {x, y, right - x, bottom - y};
 }
 
+inline bool intersects(const PixelRect& a, const PixelRect& b) {
+    return !a.empty() && !b.empty() && a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
 struct TextExtent {
     int width = 0;
     int height = 0;

@@ -1,6 +1,8 @@
+#include "platform/forms/application.h"
 #include "platform/forms/classic_look.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/shown_text.h"
 #include "platform/forms/utf8.h"
 
 namespace kestavo::forms {
@@ -10,17 +12,23 @@ constexpr int kTextInset = 4;
 
 bool isControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
+// The pixels that the text may fill: inside the sunken border, less an
+// inset on either side.
+int textRoom(const PixelRect& box) { return box.width - 4 - 2 * kTextInset; }
+
 }  // namespace
 
-TextBox::~TextBox() { wipe(text_); }
-
 void TextBox::Text(std::string_view value) {
-    replace(0, text_.size(), value);
-    caret_ = text_.size();
+    text_.assign(value);
+    caret_ = anchor_ = text_.size();
+    firstShown_ = 0;
+    scrollToCaret();
+    invalidate();
 }
 
 void TextBox::PasswordChar(std::string_view value) {
     passwordChar_ = value;
+    scrollToCaret();
     invalidate();
 }
 
@@ -36,63 +44,95 @@ void TextBox::ForeColor(Color value) {
 
 void TextBox::Font(const forms::Font& value) {
     font_ = value;
+    scrollToCaret();
     invalidate();
 }
 
-// Builds the new text in a fresh buffer and wipes the old one, so no
-// reallocation leaves a copy of the text behind in freed memory.
-void TextBox::replace(std::size_t from, std::size_t to, std::string_view with) {
-    std::string next;
-    next.reserve(text_.size() - (to - from) + with.size());
-    next.append(text_, 0, from);
-    next.append(with);
-    next.append(text_, to);
-    wipe(text_);
-    text_.swap(next);
-    invalidate();
-}
-
+// Runs of printable characters go in as they come; a control character
+// never enters the text, and replaces no selection.
 void TextBox::typeText(std::string_view utf8) {
-    std::string printable;
-    printable.reserve(utf8.size());
-    for (char c : utf8) {
-        if (!isControlCharacter(c)) printable.push_back(c);
+    bool typed = false;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= utf8.size(); ++i) {
+        if (i < utf8.size() && !isControlCharacter(utf8[i])) continue;
+        if (i > run) {
+            if (!typed) removeSelection();
+            insertAtCaret(utf8.substr(run, i - run));
+            typed = true;
+        }
+        run = i + 1;
     }
-    if (!printable.empty()) {
-        replace(caret_, caret_, printable);
-        caret_ += printable.size();
-    }
-    wipe(printable);
+    if (!typed) return;
+    scrollToCaret();
+    invalidate();
 }
 
-void TextBox::keyDown(std::int16_t keyCode, std::int16_t) {
+// Left and Right without Shift end a selection at its own edge; with Shift
+// every move keeps the anchor and selects up to the caret.
+void TextBox::keyDown(std::int16_t keyCode, std::int16_t shift) {
+    const std::string& text = text_.str();
+    const bool select = (shift & vbShiftMask) != 0;
     switch (keyCode) {
     case vbKeyBack:
-        if (caret_ > 0) {
-            std::size_t start = previousCharacter(text_, caret_);
-            replace(start, caret_, {});
-            caret_ = start;
+        if (hasSelection()) {
+            removeSelection();
+        } else if (caret_ > 0) {
+            remove(previousCharacter(text, caret_), caret_);
         }
         break;
     case vbKeyDelete:
-        if (caret_ < text_.size()) replace(caret_, nextCharacter(text_, caret_), {});
+        if (hasSelection()) {
+            removeSelection();
+        } else if (caret_ < text.size()) {
+            remove(caret_, nextCharacter(text, caret_));
+        }
         break;
-    case vbKeyLeft: caret_ = previousCharacter(text_, caret_); break;
-    case vbKeyRight: caret_ = nextCharacter(text_, caret_); break;
-    case vbKeyHome: caret_ = 0; break;
-    case vbKeyEnd: caret_ = text_.size(); break;
+    case vbKeyLeft:
+        moveCaret(hasSelection() && !select ? selectionStart() : previousCharacter(text, caret_), select);
+        break;
+    case vbKeyRight:
+        moveCaret(hasSelection() && !select ? selectionEnd() : nextCharacter(text, caret_), select);
+        break;
+    case vbKeyHome: moveCaret(0, select); break;
+    case vbKeyEnd: moveCaret(text.size(), select); break;
     default: return;
     }
+    scrollToCaret();
     invalidate();
 }
 
-std::string TextBox::shownText() const {
-    if (passwordChar_.empty()) return text_;
-    std::string masked;
-    for (std::size_t n = characterCount(text_); n > 0; --n) masked += passwordChar_;
-    return masked;
+void TextBox::moveCaret(std::size_t to, bool select) {
+    caret_ = to;
+    if (!select) anchor_ = to;
 }
 
+void TextBox::removeSelection() {
+    if (hasSelection()) remove(selectionStart(), selectionEnd());
+}
+
+void TextBox::remove(std::size_t from, std::size_t to) {
+    text_.erase(from, to);
+    caret_ = anchor_ = from;
+    // The view's first character keeps its place in what is left.
+    firstShown_ = firstShown_ >= to ? firstShown_ - (to - from) : std::min(firstShown_, from);
+}
+
+void TextBox::insertAtCaret(std::string_view piece) {
+    text_.insert(caret_, piece);
+    caret_ += piece.size();
+    anchor_ = caret_;
+}
+
+// The view follows the caret as an edit control's does; nothing is measured
+// but what comes into view.
+void TextBox::scrollToCaret() {
+    if (form() == nullptr) return;
+    ShownText shown(text_.str(), passwordChar_, font_, form()->app().measurer());
+    firstShown_ = shown.viewStart(firstShown_, caret_, textRoom(windowPixelBox()));
+}
+
+// Only the characters in view are drawn, in runs: the selection, while the
+// box has the focus, on the highlight colour.
 void TextBox::paint(Painter& painter, const PixelRect& box) const {
     painter.fillRect(box, backColor_);
     // The sunken 3-D border of a classic edit box.
@@ -101,28 +141,47 @@ void TextBox::paint(Painter& painter, const PixelRect& box) const {
 
     PixelRect inner = inset(box, 2);
     painter.pushClip(inner);
-    std::string shown = shownText();
-    TextExtent lineExtent = painter.measure(shown.empty() ? std::string_view("*") : std::string_view(shown), font_);
-    int y = inner.y + (inner.height - lineExtent.height) / 2;
-    // Keep the caret in view: scroll the text left when it runs past the box.
-    std::string beforeCaret = passwordChar_.empty() ? text_.substr(0, caret_) : std::string();
-    if (!passwordChar_.empty()) {
-        for (std::size_t n = characterCount(std::string_view(text_).substr(0, caret_)); n > 0; --n)
-            beforeCaret += passwordChar_;
+    const std::string& text = text_.str();
+    ShownText shown(text, passwordChar_, font_, painter);
+    const bool focused = form() != nullptr && form()->focused() == this;
+    const std::size_t selectedFrom = focused ? selectionStart() : caret_;
+    const std::size_t selectedTo = focused ? selectionEnd() : caret_;
+    auto selected = [&](std::size_t at) { return at >= selectedFrom && at < selectedTo; };
+    const int y = inner.y + (inner.height - shown.lineHeight()) / 2;
+
+    auto drawRun = [&](std::size_t from, std::size_t to, int x, int width, bool highlighted) {
+        if (from == to) return;
+        if (highlighted) painter.fillRect({x, y, width, shown.lineHeight()}, kHighlight);
+        std::string glyphs = shown.glyphs(from, to);
+        painter.drawText(glyphs, font_, highlighted ? kHighlightText : foreColor_, x, y);
+        if (!shown.masked()) wipe(glyphs);
+    };
+    std::size_t at = shown.viewStart(firstShown_, caret_, textRoom(box));
+    int x = inner.x + kTextInset - 2;
+    int caretX = x;
+    std::size_t runFrom = at;
+    int runX = x;
+    bool runSelected = selected(at);
+    for (;;) {
+        if (at == caret_) caretX = x;
+        const bool end = at >= text.size() || x >= inner.right();
+        if (end || selected(at) != runSelected) {
+            drawRun(runFrom, at, runX, x - runX, runSelected);
+            if (end) break;
+            runFrom = at;
+            runX = x;
+            runSelected = selected(at);
+        }
+        x += shown.width(at);
+        at = nextCharacter(text, at);
     }
-    int caretX = painter.measure(beforeCaret, font_).width;
-    int room = inner.width - 2 * kTextInset;
-    int scroll = caretX > room ? caretX - room : 0;
-    int x = inner.x + kTextInset - 2 - scroll;
-    painter.drawText(shown, font_, foreColor_, x, y);
-    if (form() != nullptr && form()->focused() == this) {
-        painter.fillRect({x + caretX, y, 1, lineExtent.height}, foreColor_);
+    // On the highlight, where the selection runs on from the caret, the
+    // caret shows in the highlight's text colour.
+    if (focused) {
+        bool onHighlight = hasSelection() && caret_ == selectionStart();
+        painter.fillRect({caretX, y, 1, shown.lineHeight()}, onHighlight ? kHighlightText : foreColor_);
     }
     painter.popClip();
-    if (passwordChar_.empty()) {
-        wipe(shown);
-        wipe(beforeCaret);
-    }
 }
 
 }  // namespace kestavo::forms

@@ -117,12 +117,13 @@ exit_chord() {
   xdotool mouseup 3 mouseup 1 2>/dev/null || true
 }
 whole_screen() { echo "0,0,$sw,$sh"; }
-# The panel's rectangle as the lock computes it: twips / 15, halves to even.
+# The panel's rectangle as the lock computes it: centred, the window stands
+# on whole pixels (twips / 15, halves to even), and the clip is its rectangle.
 expected_clip() {
   awk -v sw="$sw" -v sh="$sh" 'function px(t, f, d) { t /= 15; f = int(t); d = t - f
       if (d > 0.5 || (d == 0.5 && f % 2 == 1)) f++; return f }
-    BEGIN { l = (sw * 15 - 4275) / 2; t = (sh * 15 - 2295) / 2
-      printf "%d,%d,%d,%d\n", px(l), px(t), px(l + 4275), px(t + 2295) }'
+    BEGIN { l = px((sw * 15 - 4275) / 2); t = px((sh * 15 - 2295) / 2)
+      printf "%d,%d,%d,%d\n", l, t, l + 285, t + 153 }'
 }
 # The window of a panel that has just started: 285 x 153 at the clip's corner.
 centred_window() {

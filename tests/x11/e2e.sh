@@ -285,6 +285,18 @@ case_blink_timeline() {
     [[ $looks == "yellow red none red none red none red none red none yellow" ]] || fail "the blink showed: $looks"
 }
 
+# The close button's tip goes with the pointer: its pixels are painted
+# over at once, not left on the screen until a full repaint.
+tip_pixels() { count_colour "$px" "$py" "$pw" "$ph" '#FFFFE1'; }
+case_tooltip_gone() {
+    start_kestavo
+    (($(tip_pixels) == 0)) || fail "the panel shows the tip's colour before any hover"
+    xdotool mousemove $((px + 273)) $((py + 12))
+    eventually eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
+    xdotool mousemove $((px + 150)) $((py + 130))
+    eventually eval '(($(tip_pixels) == 0))' || fail "the tip stayed on the screen after the pointer left the button"
+}
+
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
 start_display
 "case_$case_name"
