@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libx11-dev libxrandr-dev libxfixes-dev libxtst-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libsodium-dev
   fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
-  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox imagemagick
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox imagemagick i3lock
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev sway wtype grim
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64
   dpkg-dev lintian desktop-file-utils man-db unzip
