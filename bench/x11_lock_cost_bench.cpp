@@ -33,7 +33,7 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
 }
 
 struct Figures {
-    std::vector<double> mappedMs, enterMs, keyMs, writtenKb, requests, putImageKb, afterKeyMs;
+    std::vector<double> mappedMs, enterMs, keyMs, writtenBytes, requests, putImageBytes, afterKeyMs;
     std::vector<MemoryUse> memory;
 };
 
@@ -112,9 +112,9 @@ void countLock(Display* display, WireCounter& relay, const std::string& binary, 
     std::this_thread::sleep_for(kQuiet);
     WireCounter::Count count = relay.count();
     if (!count.keySeen) throw std::runtime_error("the relay saw no key press");
-    figures.writtenKb.push_back(static_cast<double>(count.bytes) / 1000);
+    figures.writtenBytes.push_back(static_cast<double>(count.bytes));
     figures.requests.push_back(static_cast<double>(count.requests));
-    figures.putImageKb.push_back(static_cast<double>(count.putImageBytes) / 1000);
+    figures.putImageBytes.push_back(static_cast<double>(count.putImageBytes));
     figures.afterKeyMs.push_back(count.bytes == 0 ? 0 : msBetween(count.keyAt, count.lastByteAt));
 }
 
@@ -216,9 +216,9 @@ int main(int argc, char** argv) {
         printRow("start to panel mapped, ms", figures, &Figures::mappedMs, "%12.2f");
         printRow("Enter (xdotool spawned) to grabs, ms", figures, &Figures::enterMs, "%12.2f");
         printRow("key at the server to grabs, ms", figures, &Figures::keyMs, "%12.3f");
-        printRow("written to the server per lock, kB", figures, &Figures::writtenKb, "%12.1f");
+        printRow("written to the server per lock, bytes", figures, &Figures::writtenBytes, "%12.0f");
         printRow("  requests", figures, &Figures::requests, "%12.0f");
-        printRow("  of which PutImage, kB", figures, &Figures::putImageKb, "%12.1f");
+        printRow("  of which PutImage, bytes", figures, &Figures::putImageBytes, "%12.0f");
         printRow("  key to the last byte (relayed), ms", figures, &Figures::afterKeyMs, "%12.2f");
         printMemoryRow("locked: PSS, kB", figures, &MemoryUse::pssKb);
         printMemoryRow("locked: private dirty, kB", figures, &MemoryUse::privateDirtyKb);
