@@ -83,6 +83,20 @@ inline Clock::time_point waitForBothGrabs(Display* display) {
     throw std::runtime_error("the grabs were never both held");
 }
 
+// Reads events for up to `ms` until `wanted` takes one; false if none did.
+template <class Wanted>
+bool waitForEvent(Display* display, double ms, Wanted wanted) {
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    for (auto start = Clock::now(); msSince(start) < ms; poll(&fd, 1, 100)) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (wanted(event)) return true;
+        }
+    }
+    return false;
+}
+
 inline bool isKestavo(Display* display, Window window) {
     XClassHint hint{};
     if (!XGetClassHint(display, window, &hint)) return false;
@@ -175,14 +189,13 @@ public:
 private:
     // The constructor throws if the panel never shows, so this stops it.
     Window waitForMap() {
-        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-        for (auto start = Clock::now(); msSince(start) < 10000; poll(&fd, 1, 100)) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type == MapNotify && isKestavo(display_, event.xmap.window)) return event.xmap.window;
-            }
-        }
+        Window mapped = None;
+        bool shown = waitForEvent(display_, 10000, [&](const XEvent& event) {
+            if (event.type != MapNotify || !isKestavo(display_, event.xmap.window)) return false;
+            mapped = event.xmap.window;
+            return true;
+        });
+        if (shown) return mapped;
         stop(pid_);
         throw std::runtime_error("the panel never showed");
     }

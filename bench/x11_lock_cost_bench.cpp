@@ -13,8 +13,6 @@
 //   `i3lock -n -c 7e7d7c` locked on the same display, and of a program that
 //   only links kestavo's libraries.
 // Usage: x11_lock_cost_bench RUNS KESTAVO...
-#include <poll.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,15 +60,8 @@ public:
 
 private:
     Clock::time_point waitForKeyPress() {
-        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-        for (auto start = Clock::now(); msSince(start) < 10000; poll(&fd, 1, 100)) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type == KeyPress) return Clock::now();
-            }
-        }
-        return {};
+        bool pressed = waitForEvent(display_, 10000, [](const XEvent& event) { return event.type == KeyPress; });
+        return pressed ? Clock::now() : Clock::time_point{};
     }
 
     Display* display_;
