@@ -36,6 +36,18 @@ int dimension(std::string_view text) {
     return value;
 }
 
+// A screenshot is always a PNG, so its name says so.
+bool endsWithPng(std::string_view path) {
+    constexpr std::string_view kSuffix = ".png";
+    if (path.size() <= kSuffix.size()) return false;
+    std::string_view end = path.substr(path.size() - kSuffix.size());
+    for (std::size_t i = 0; i < kSuffix.size(); ++i) {
+        char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+        if (c != kSuffix[i]) return false;
+    }
+    return true;
+}
+
 // WxH in pixels, exactly, within the range a screenshot can render.
 void parseScreen(CommandLine& command, std::string_view value) {
     std::size_t x = value.find('x');
@@ -53,6 +65,10 @@ constexpr Option kOptions[] = {
     {"screenshot", 0, true, false,
      [](CommandLine& c, std::string_view value) {
          if (value.empty()) throw UsageError("option '--screenshot' needs a file name");
+         if (!endsWithPng(value)) {
+             throw UsageError("the screenshot '" + std::string(value) + "' would not be a PNG file: give a name "
+                              "ending in .png");
+         }
          c.screenshot.path = value;
      }},
     {"locked", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.locked = true; }},
@@ -111,8 +127,14 @@ std::string chordWords(std::int16_t chord) {
 CommandLine parseCommandLine(std::span<const char* const> args) {
     CommandLine command;
     std::string screenshotOnly;  // the first option that needs --screenshot
+    bool screenGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
+        // "--" ends the options; the program takes no other arguments.
+        if (arg == "--") {
+            if (i + 1 < args.size()) throw UsageError("unexpected argument '" + std::string(args[i + 1]) + "'");
+            break;
+        }
         if (arg.size() < 2 || arg[0] != '-') throw UsageError("unexpected argument '" + std::string(arg) + "'");
         std::string_view value;
         bool hasInlineValue = false;
@@ -128,11 +150,17 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
         option->apply(command, value);
         if (command.action != CommandLine::Action::RunPanel) return command;
         if (option->screenshotOnly && screenshotOnly.empty()) screenshotOnly = shown;
+        if (option->name == "screen") screenGiven = true;
     }
     if (!command.screenshot.path.empty()) {
         command.action = CommandLine::Action::Screenshot;
     } else if (!screenshotOnly.empty()) {
         throw UsageError("option '" + screenshotOnly + "' goes with --screenshot");
+    }
+    // Unlocked, the picture is the panel alone, whatever the screen.
+    if (screenGiven && !command.screenshot.locked && !command.screenshot.wrongPassword) {
+        throw UsageError("option '--screen' goes with --locked or --wrong: an unlocked screenshot shows the panel "
+                         "alone");
     }
     return command;
 }
@@ -150,29 +178,35 @@ std::string helpText() {
            "\n"
            "Options:\n"
            "  --backend=NAME     run on 'wayland' or 'x11', whatever the environment says\n"
-           "  --screenshot=FILE  render the panel to a PNG file without a display, and exit\n"
+           "  --screenshot=FILE  render the panel into the PNG file FILE (a name ending\n"
+           "                     in .png) without any display, and exit\n"
            "      --locked       with --screenshot: the panel locked, covering the screen\n"
            "      --wrong        with --screenshot: locked, just after a wrong password\n"
            "      --hover        with --screenshot: the pointer on the close button\n"
-           "      --screen=WxH   with --screenshot: the virtual screen's size in pixels,\n"
-           "                     from " +
+           "      --screen=WxH   with --locked or --wrong: the virtual screen's size in\n"
+           "                     pixels, from " +
            screenRange() + " (default " + std::to_string(defaults.screenWidth) + "x" +
            std::to_string(defaults.screenHeight) +
            ")\n"
            "  -h, --help         show this help and exit\n"
            "  -V, --version      show the version and exit\n"
+           "  --                 end the options\n"
            "\n"
            "Keys on the panel:\n"
            "  Enter       lock with the typed password; unlock with the same one\n"
            "  Esc         close the panel, only while it is unlocked\n"
            "  F1          about Kestavo\n"
            "  Tab         move to the next control (Shift+Tab: back)\n"
+           "A wrong password stays in the box: erase it with Backspace before the next try.\n"
            "\n"
            "Emergency exit: hold the " +
            chordWords(PanelSettings{}.exitChord) +
            " mouse buttons together and move the\n"
            "pointer over the keys icon. This releases the lock and ends the program at\n"
            "once, without the password, locked or unlocked.\n"
+           "\n"
+           "Every lock, failed unlock attempt, unlock and emergency exit is written to\n"
+           "the system log, with nothing of the password: see 'journalctl -t kestavo'.\n"
            "\n"
            "Exit status:\n"
            "  0  the panel was closed or left by the emergency exit; --screenshot,\n"

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     } catch (const kestavo::NoDisplayError& error) {
         std::fprintf(stderr,
                      "kestavo: %s\n"
-                     "kestavo: to render the panel into a PNG file without a display, use --screenshot FILE\n",
+                     "kestavo: run it inside a desktop session, where WAYLAND_DISPLAY or DISPLAY names the display\n",
                      error.what());
         return 1;
     } catch (const std::exception& error) {

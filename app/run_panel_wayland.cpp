@@ -10,6 +10,7 @@
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/steady_clock.h"
+#include "platform/posix/syslog_attempt_log.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/event_loop.h"
 #include "platform/wayland/seat.h"
@@ -60,7 +61,8 @@ int runPanelOnWayland() {
     wayland::WaylandHost host(connection, seat, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
-    Form1 form(app, desktop, makePasswordSeal());
+    posix::SyslogAttemptLog attempts;
+    Form1 form(app, desktop, makePasswordSeal(), attempts);
     app.start(form);
     return loop.run();
 }

@@ -10,6 +10,7 @@
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/steady_clock.h"
+#include "platform/posix/syslog_attempt_log.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/x11_desktop_services.h"
@@ -56,7 +57,8 @@ int runPanelOnDisplay() {
     x11::X11Host host(connection, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
-    Form1 form(app, desktop, makePasswordSeal());
+    posix::SyslogAttemptLog attempts;
+    Form1 form(app, desktop, makePasswordSeal(), attempts);
     app.start(form);
     return loop.run();
 }

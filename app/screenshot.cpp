@@ -5,6 +5,7 @@
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
 #include "platform/password_seal_factory.h"
 
@@ -14,7 +15,8 @@ void renderScreenshot(const ScreenshotOptions& options) {
     cairo_backend::PangoTextMeasurer measurer;
     headless::HeadlessApp display(pixelsToTwips(options.screenWidth), pixelsToTwips(options.screenHeight), &measurer);
     headless::RecordingDesktopServices desktop;
-    Form1 form(display.app(), desktop, makePasswordSeal());
+    headless::RecordingAttemptLog attempts;  // a screenshot's lock is no lock: nothing goes to the system log
+    Form1 form(display.app(), desktop, makePasswordSeal(), attempts);
     display.start(form);
 
     if (options.locked || options.wrongPassword) {

@@ -13,6 +13,7 @@
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/password_seal_factory.h"
 
 namespace {
@@ -34,7 +35,8 @@ Figures measureAt(std::size_t length) {
     cairo_backend::PangoTextMeasurer measurer;
     headless::HeadlessApp display(1920 * TwipsPerPixel, 1080 * TwipsPerPixel, &measurer);
     NullDesktop desktop;
-    Form1 form(display.app(), desktop, makePasswordSeal());
+    headless::RecordingAttemptLog attempts;
+    Form1 form(display.app(), desktop, makePasswordSeal(), attempts);
     display.start(form);
     display.type(std::string(length, 'a'));
     forms::PixelRect window = form.screenPixelRect();

@@ -8,6 +8,7 @@
 #include "bench/null_desktop.h"
 #include "panel/form1.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/password_seal_factory.h"
 
 namespace {
@@ -21,7 +22,8 @@ int main() {
     using namespace kestavo;
     headless::HeadlessApp display;
     NullDesktop desktop;
-    Form1 form(display.app(), desktop, makePasswordSeal());
+    headless::RecordingAttemptLog attempts;
+    Form1 form(display.app(), desktop, makePasswordSeal(), attempts);
     display.start(form);
     display.type("bench");
     display.pressKey(forms::vbKeyReturn);

@@ -41,6 +41,7 @@ void LockController::lock() {
     window_.setStatusLeft(kLockedRow.left);
     window_.setScreenSaverRunning(true);
     window_.setTimer1Enabled(true);
+    attempts_.write(LockEvent::Locked);
 }
 
 // clipRect from the panel's rectangle as it is now, and the cursor held in it.
@@ -62,12 +63,14 @@ void LockController::tryUnlock() {
         window_.setTimer1Enabled(false);
         // The unlocked panel never shows what a blink left on it.
         endBlink();
+        attempts_.write(LockEvent::Unlocked);
         return;
     }
     window_.setStatusLeft(kWrongPasswordRow.left);
     window_.setStatusForeColor(*kWrongPasswordRow.foreColor);
     window_.setStatusCaption(kWrongPasswordRow.caption);
     window_.setErrorEnabled(true);
+    attempts_.write(LockEvent::WrongPassword);
 }
 
 void LockController::endBlink() {
@@ -87,6 +90,12 @@ void LockController::ReleaseLock() {
     window_.clearPasswordText();
     window_.setCommandCaption(kLockCaption);
     window_.setScreenSaverRunning(false);
+}
+
+void LockController::EmergencyExit() {
+    const bool wasLocked = state_.isLocked;
+    ReleaseLock();
+    attempts_.write(wasLocked ? LockEvent::EmergencyExitLocked : LockEvent::EmergencyExitUnlocked);
 }
 
 void LockController::Form_QueryUnload(std::int16_t& cancel, std::int16_t) const {

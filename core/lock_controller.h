@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/attempt_log.h"
 #include "core/lock_state.h"
 #include "core/lock_window.h"
 
@@ -9,14 +10,20 @@ namespace kestavo {
 
 // Turns the panel into a full-screen lock and back, keeps the lock in force
 // on every Timer1 tick, and blinks the wrong-password message on Error.
+// Each lock, failed attempt, unlock and emergency exit goes to the record
+// of attempts once it has taken effect, so a slow log never holds it up.
 class LockController {
 public:
-    LockController(LockWindow& window, LockState& state) : window_(window), state_(state) {}
+    LockController(LockWindow& window, LockState& state, AttemptLog& attempts)
+        : window_(window), state_(state), attempts_(attempts) {}
 
     // Chooses lock or unlock by the button's caption alone.
     void Command1_Click();
     // Undoes the lock's system-wide effects, in any state.
     void ReleaseLock();
+    // The emergency exit's part before the program ends: ReleaseLock, and
+    // the record of an exit taken locked or unlocked.
+    void EmergencyExit();
     // The close guard: while locked every close is refused.
     void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) const;
     void Timer1_Timer();
@@ -32,6 +39,7 @@ private:
 
     LockWindow& window_;
     LockState& state_;
+    AttemptLog& attempts_;
 };
 
 }  // namespace kestavo

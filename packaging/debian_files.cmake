@@ -1,8 +1,8 @@
 # CPack runs this after staging the installed files and before making the
 # package. A .deb carries a little more than `cmake --install` puts in
-# place: the licence as a Debian copyright file, a Debian changelog, and the
-# man page compressed, as the Debian tools expect. Other packages take the
-# staged files as they are.
+# place: the licence as a Debian copyright file, a Debian changelog, and
+# the README and the man page compressed, as the Debian tools expect.
+# Other packages take the staged files as they are.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -62,6 +62,7 @@ file(WRITE "${docdir}/changelog"
  -- ${CPACK_PACKAGE_CONTACT}  ${now}
 ")
 gzip_in_place("${docdir}/changelog")
+gzip_in_place("${docdir}/README")
 
 file(GLOB pages "${mandir}/man*/*")
 foreach(page IN LISTS pages)

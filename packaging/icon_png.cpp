@@ -1,10 +1,11 @@
-// Build-time tool: turns the skin's keys icon into the PNG that desktops
-// show for the installed program.
+// Build-time tool: turns the skin's keys icon into the PNGs that desktops
+// show for the installed program, one per size of the icon theme.
 //
 //   kestavo_icon_png ICON.ico SIZE OUT.png
 //
-// SIZE is the side the icon theme's folder promises (32 for 32x32/apps);
-// an icon of any other size is refused rather than installed mislabelled.
+// SIZE is the side the icon theme's folder promises (32 for 32x32/apps).
+// The icon is scaled nearest-neighbour, by the rule every painter of the
+// panel stretches with, so its pixels stay as sharp as the skin's.
 
 #include <cairo.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/forms/picture_codec.h"
+#include "platform/forms/picture_stretch.h"
 
 namespace {
 
@@ -52,12 +54,9 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::uint8_t> bytes = readFile(argv[1]);
         const int side = std::stoi(argv[2]);
+        if (side < 1 || side > 1024) throw std::runtime_error(std::string("no icon size ") + argv[2]);
         const kestavo::forms::PictureRef icon = kestavo::forms::decodePicture(bytes);
-        if (icon->width != side || icon->height != side) {
-            throw std::runtime_error(std::string(argv[1]) + " is " + std::to_string(icon->width) + "x" +
-                                     std::to_string(icon->height) + ", not " + argv[2] + "x" + argv[2]);
-        }
-        writePng(*icon, argv[3]);
+        writePng(kestavo::forms::stretchPicture(*icon, side, side), argv[3]);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestavo_icon_png: %s\n", error.what());

@@ -22,7 +22,7 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)  # where Debian keeps its screen lockers
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries' packages come from the binary; the fonts the panel's
   # texts are drawn in are named here.

@@ -12,11 +12,12 @@
 namespace kestavo {
 
 // The panel: the program's only window, its controls as designed, and the
-// handlers of their events.
+// handlers of their events. `attempts` is the record of attempts, which
+// the platform supplies.
 class Form1 : public forms::Form, private LockWindow {
 public:
     Form1(forms::Application& app, DesktopServices& desktop, std::unique_ptr<PasswordSeal> seal,
-          PanelSettings settings = {});
+          AttemptLog& attempts, PanelSettings settings = {});
 
     // Controls, in stacking order: of two overlapping images or labels the
     // earlier lies in front; the text box and the button lie above them all.
@@ -88,7 +89,7 @@ private:
     DesktopServices& desktop_;
     PanelSettings settings_;
     LockState lockState_;
-    LockController lock_{*this, lockState_};
+    LockController lock_;
 };
 
 }  // namespace kestavo

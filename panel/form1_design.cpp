@@ -17,8 +17,9 @@ void place(forms::Control& control, float left, float top, float width, float he
 }  // namespace
 
 Form1::Form1(forms::Application& app, DesktopServices& desktop, std::unique_ptr<PasswordSeal> seal,
-             PanelSettings settings)
-    : forms::Form(app, "Form1"), desktop_(desktop), settings_(settings), lockState_(std::move(seal)) {
+             AttemptLog& attempts, PanelSettings settings)
+    : forms::Form(app, "Form1"), desktop_(desktop), settings_(settings), lockState_(std::move(seal)),
+      lock_(*this, lockState_, attempts) {
     design();
     wireEvents();
 }

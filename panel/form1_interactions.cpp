@@ -67,7 +67,7 @@ void Form1::ResetCloseButton() { Image10.Picture(forms::LoadPicture()); }
 // The emergency exit: no password, in either state, and no close request.
 void Form1::Image1_MouseMove(std::int16_t button) {
     if (button != settings_.exitChord) return;
-    lock_.ReleaseLock();
+    lock_.EmergencyExit();  // ReleaseLock, then the record of the exit
     End();
 }
 

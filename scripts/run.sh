@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the panel. With a display it runs there; on a
-# machine without one it shows the panel on a private virtual display.
+# machine without one it shows the panel on a private virtual display. It
+# installs only what that needs; scripts/test.sh installs the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
 exec bash scripts/run_panel.sh build/release/app/kestavo "$@"

@@ -16,7 +16,7 @@ if [[ -n ${WAYLAND_DISPLAY:-} || -n ${DISPLAY:-} || $# -gt 0 ]]; then
 fi
 
 for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || { echo "run_panel: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "run_panel: $tool is missing; run scripts/setup.sh run" >&2; exit 1; }
 done
 
 shots=$(mktemp -d /tmp/kestavo-shots.XXXXXX)

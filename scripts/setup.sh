@@ -1,24 +1,62 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Kestavo needs on Debian 12.
-# Quick when everything is there already: it only asks apt for what is missing.
+# Installs what Kestavo needs on Debian 12, in two sets:
+#
+#   setup.sh run    building the panel and running it (scripts/run.sh)
+#   setup.sh test   that, and everything the tests use (scripts/test.sh);
+#                   also what it does with no argument
+#
+# Quick when everything is there already: one dpkg-query, and apt-get only
+# for what is missing. A new package goes on the line of what it serves.
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config git
-  libgtest-dev libgmock-dev googletest
-  libx11-dev libxrandr-dev libxfixes-dev libxtst-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libsodium-dev
-  fonts-arphic-gbsn00lp fonts-arphic-gkai00mp
-  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox imagemagick i3lock
-  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev sway wtype grim
-  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64
-  dpkg-dev lintian desktop-file-utils man-db unzip
+set_name=${1:-test}
+
+# Building the panel and running it on the desktop.
+run_packages=(
+  cmake g++ make pkg-config                                           # the build
+  libx11-dev libxrandr-dev libxfixes-dev                              # the X11 backend
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev    # the Wayland backend
+  libcairo2-dev libpango1.0-dev libfontconfig-dev libsodium-dev       # drawing, text, the password's seal
+  fonts-arphic-gbsn00lp fonts-arphic-gkai00mp                         # the panel's Chinese faces
 )
 
+# Showing the panel without a display, on a private Xvfb (scripts/run_panel.sh).
+private_display_packages=(
+  xvfb xdotool imagemagick
+)
+
+# Every test, on top of the two sets above.
+test_packages=(
+  git libgtest-dev libgmock-dev googletest                            # unit and pixel tests
+  libxtst-dev i3lock                                                  # the benchmarks; i3lock beside the panel
+  xauth x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox   # X11 end to end
+  bubblewrap                                                          # the system log, caught from outside
+  sway wtype grim adwaita-icon-theme                                  # Wayland end to end, with a cursor theme
+  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64                    # the Windows build, under Wine
+  dpkg-dev lintian desktop-file-utils gtk-update-icon-cache man-db unzip  # the packages
+)
+
+case $set_name in
+run)
+  packages=("${run_packages[@]}")
+  # With a desktop to run on, no private display is needed.
+  if [[ -z ${WAYLAND_DISPLAY:-} && -z ${DISPLAY:-} ]]; then packages+=("${private_display_packages[@]}"); fi
+  ;;
+test) packages=("${run_packages[@]}" "${private_display_packages[@]}" "${test_packages[@]}") ;;
+*)
+  echo "usage: setup.sh [run|test]" >&2
+  exit 2
+  ;;
+esac
+
+# The installed ones among them, in one query; the rest are missing.
+declare -A installed=()
+while read -r package status; do
+  [[ $status == "install ok installed" ]] && installed[$package]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
+  [[ -n ${installed[$package]:-} ]] || missing+=("$package")
 done
 
 if ((${#missing[@]} == 0)); then

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the unit and pixel tests on the
-# headless backend (also under sanitizers), the end-to-end tests on a
-# private X server, and the Windows build under Wine. Every stage runs,
+# Sets up (everything the tests use), builds and runs every test: the
+# unit and pixel tests on the headless backend (also under sanitizers), the
+# end-to-end tests on private X servers and Wayland compositors, the
+# Windows build under Wine, and the packages. Every stage runs,
 # whatever the one before it did; the end is one line per stage and a
 # total, and the status is non-zero if anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
+# The tests type Chinese text, which needs a UTF-8 locale; every Debian 12
+# has C.UTF-8, also where none is set.
+if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then export LC_ALL=C.UTF-8; fi
 jobs=$(nproc)
 logs=build/test-logs
 rm -rf "$logs"

@@ -42,27 +42,56 @@ homepage=$(sed -n 's/.*website = "\(.*\)";.*/\1/p' panel/panel_settings.h)
 echo "-- cmake --install"
 prefix=$work/prefix
 step "installs into a temporary prefix" cmake --install "$release" --prefix "$prefix"
-check "installs the program, desktop entry, icon, man page and docs, and nothing else" \
+icon_sides=(16 24 32 48 64 128 256)
+icon_files() { # icon_files SUFFIX: every icon's path, each followed by SUFFIX
+  local side
+  for side in $(printf '%s\n' "${icon_sides[@]}" | LC_ALL=C sort); do
+    printf 'share/icons/hicolor/%sx%s/apps/kestavo.png%s' "$side" "$side" "$1"
+  done
+}
+check "installs the program, desktop entry, icons, man page and docs, and nothing else" \
   "$(files_under "$prefix" | tr '\n' ' ')" \
-  "bin/kestavo share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README.md share/icons/hicolor/32x32/apps/kestavo.png share/man/man1/kestavo.1 "
+  "bin/kestavo share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README $(icon_files ' ')share/man/man1/kestavo.1 "
 check "the installed program's --version" "$(env -u DISPLAY "$prefix/bin/kestavo" --version 2>&1)" "kestavo $version"
 step "the installed program's --screenshot, without a display" \
   env -u DISPLAY "$prefix/bin/kestavo" --screenshot "$work/panel.png"
 check "and the screenshot is the panel" "$(identify -format '%wx%h' "$work/panel.png" 2>&1)" 285x153
 
+readme=$prefix/share/doc/kestavo/README
+check "the README is the user's, not the developers'" "$(head -n 1 "$readme")" "Kestavo, a desktop lock panel"
+for topic in "Emergency exit" "stays in the box" "journalctl -t kestavo" "man kestavo"; do
+  check "the README tells of '$topic'" "$(grep -c -- "$topic" "$readme")" 1
+done
+check "and names no build folder or picture" "$(grep -cE 'build/|\.png' "$readme")" 0
+
 desktop=$prefix/share/applications/kestavo.desktop
-# Its one hint asks for Settings or System beside Security; the entry is a
-# utility, so only errors and warnings count.
-check "desktop-file-validate finds nothing wrong" "$(desktop-file-validate --no-hints "$desktop" 2>&1; echo "status $?")" "status 0"
-for entry in Exec=kestavo Icon=kestavo Categories=Utility\;Security\;; do
+# Utility and System are both main categories, which earns the one hint;
+# Security wants one of System or Settings beside it.
+check "desktop-file-validate finds no error or warning, only the one hint" \
+  "$(desktop-file-validate "$desktop" 2>&1 | sed "s|^$desktop: ||"; echo "status $?")" \
+  "hint: value \"Utility;Security;System;\" for key \"Categories\" in group \"Desktop Entry\" contains more than one main category; application might appear more than once in the application menu
+status 0"
+for entry in Exec=kestavo Icon=kestavo Categories=Utility\;Security\;System\;; do
   check "the desktop entry has $entry" "$(grep -Fx "$entry" "$desktop")" "$entry"
 done
 check "the desktop entry has a Chinese name" "$(grep -c '^Name\[zh_CN\]=.' "$desktop")" 1
 
-icon=$prefix/share/icons/hicolor/32x32/apps/kestavo.png
-check "the icon is a 32x32 PNG" "$(identify -format '%m %wx%h' "$icon" 2>&1)" "PNG 32x32"
-check "with the very pixels of the skin's keys.ico" \
-  "$(compare -metric AE "$icon" panel/skin/keys.ico null: 2>&1)" 0
+for side in "${icon_sides[@]}"; do
+  icon=$prefix/share/icons/hicolor/${side}x${side}/apps/kestavo.png
+  check "the ${side}x${side} icon is a PNG of that size" "$(identify -format '%m %wx%h' "$icon" 2>&1)" "PNG ${side}x${side}"
+done
+icons=$prefix/share/icons/hicolor
+check "the 32x32 icon has the very pixels of the skin's keys.ico" \
+  "$(compare -metric AE "$icons/32x32/apps/kestavo.png" panel/skin/keys.ico null: 2>&1)" 0
+for side in 64 128 256; do
+  check "the ${side}x${side} icon is keys.ico with each pixel made a square" \
+    "$(convert panel/skin/keys.ico -scale "${side}x${side}" png:- | compare -metric AE "$icons/${side}x${side}/apps/kestavo.png" - null: 2>&1)" 0
+done
+cp -r "$icons" "$work/hicolor"
+check "gtk-update-icon-cache takes the icons" \
+  "$(gtk-update-icon-cache --force --ignore-theme-index "$work/hicolor" 2>&1; echo "status $?")" \
+  "gtk-update-icon-cache: Cache file created successfully.
+status 0"
 
 page=$prefix/share/man/man1/kestavo.1
 for locale in C C.UTF-8; do
@@ -76,8 +105,12 @@ for option in $(env -u DISPLAY "$prefix/bin/kestavo" --help | grep -oE -- '(^| )
   grep -qE -- "(^|[^-[:alnum:]])$option([^-[:alnum:]]|$)" "$work/page.txt" || missing+=" $option"
 done
 check "the man page documents every option of --help, and -h and -V" "${missing:-none missing}" "none missing"
-for section in "EXIT STATUS" FILES SECURITY; do
-  check "the man page has $section" "$(grep -c "^\.SH $section\$" "$page")" 1
+for section in "EXIT STATUS" ENVIRONMENT FILES SECURITY EXAMPLES BUGS "SEE ALSO"; do
+  check "the man page has $section" "$(grep -cE "^\.SH \"?$section\"?\$" "$page")" 1
+done
+for topic in XDG_RUNTIME_DIR WAYLAND_DISPLAY "stays in the password box" "journalctl -t kestavo" \
+  "xset(1)" "xss-lock(1)" "i3lock(1)" "swaylock(1)" "screen saver is running"; do
+  check "the man page tells of $topic" "$(grep -cF -- "$topic" "$work/page.txt" | sed 's/^[1-9][0-9]*$/yes/')" yes
 done
 
 echo "-- the Debian package"
@@ -88,7 +121,7 @@ check "is named kestavo_${version}_amd64.deb" "$([[ -f $deb ]] && echo yes)" yes
 dpkg-deb -I "$deb" >"$work/info" 2>&1
 field() { dpkg-deb -f "$deb" "$1" 2>&1; }
 check "its version" "$(field Version)" "$version"
-check "its section" "$(field Section)" utils
+check "its section, where Debian keeps its screen lockers" "$(field Section)" x11
 check "its home page is the about box's" "$(field Homepage)" "$homepage"
 check "it has a maintainer" "$(field Maintainer | grep -c '^.* <[^@ ]*@[^@ ]*>$')" 1
 check "a one-line and a long description" "$(field Description | awk 'NR == 1 { s = length($0) > 0 } NR > 1 { l++ } END { print s, (l > 0) }')" "1 1"
@@ -101,20 +134,24 @@ step "apt could install it here: its dependencies exist" apt-get install --simul
 
 unpacked=$work/deb
 step "dpkg-deb -x unpacks it" dpkg-deb -x "$deb" "$unpacked"
-check "it holds the installed files, its man page and changelog compressed, the licence as its copyright" \
+check "it holds the installed files, its README, man page and changelog compressed, the licence as its copyright" \
   "$(files_under "$unpacked" | tr '\n' ' ')" \
-  "usr/bin/kestavo usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.md usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright usr/share/icons/hicolor/32x32/apps/kestavo.png usr/share/man/man1/kestavo.1.gz "
+  "usr/bin/kestavo usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.gz usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright $(icon_files ' ' | sed 's|share/|usr/share/|g')usr/share/man/man1/kestavo.1.gz "
+check "its README is the user's" "$(zcat "$unpacked/usr/share/doc/kestavo/README.gz" | cmp - "$readme" && echo same)" same
 check "the unpacked program's --version" "$(env -u DISPLAY "$unpacked/usr/bin/kestavo" --version 2>&1)" "kestavo $version"
 check "the changelog names the version" \
   "$(zcat "$unpacked/usr/share/doc/kestavo/changelog.gz" | head -n 1)" "kestavo ($version) unstable; urgency=medium"
 check "the copyright file carries the licence" \
   "$(grep -c '^ Permission is hereby granted' "$unpacked/usr/share/doc/kestavo/copyright")" 1
 # lintian warns that it runs as root, which is how CI runs it; the tags go
-# to the log either way.
-lintian --fail-on error --display-info "$deb" >"$work/lintian" 2>&1
+# to the log either way. Two info tags stay: the compiler's .comment
+# section, and words in the binary's string table that are no words.
+lintian --pedantic --display-info "$deb" >"$work/lintian" 2>&1
 status=$?
-grep -E '^[EWI]: ' "$work/lintian" | sed 's/^/  lintian: /'
-check "lintian reports no errors" "$status" 0
+grep -E '^[EWIPX]: ' "$work/lintian" | sed 's/^/  lintian: /'
+check "lintian --pedantic runs" "$status" 0
+check "and has no tag but the .comment section and spelling false positives (no hardening tag)" \
+  "$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -vE '^I: kestavo: (binary-has-unneeded-section \.comment|spelling-error-in-binary) ' | sed 's/^/  /')" ""
 
 echo "-- the Windows zip"
 zip=$root/build/windows/kestavo-${version}-win64.zip
@@ -129,9 +166,16 @@ check "is named kestavo-${version}-win64.zip" "$([[ -f $zip ]] && echo yes)" yes
 unzip -l "$zip" 2>&1 | sed 's/^/  /'
 check "holds kestavo.exe, the README and the licence, and nothing else" \
   "$(unzip -Z1 "$zip" 2>&1 | LC_ALL=C sort | tr '\n' ' ')" \
-  "kestavo-$version-win64/LICENSE kestavo-$version-win64/README.md kestavo-$version-win64/kestavo.exe "
+  "kestavo-$version-win64/LICENSE.txt kestavo-$version-win64/README.txt kestavo-$version-win64/kestavo.exe "
 unzip -q "$zip" -d "$work/zip" 2>/dev/null
 exe=$work/zip/kestavo-$version-win64/kestavo.exe
+readme_txt=$work/zip/kestavo-$version-win64/README.txt
+for topic in "Emergency exit" "run kestavo.exe" "Windows event log" "stays in the box"; do
+  check "README.txt tells of '$topic'" "$(grep -c -- "$topic" "$readme_txt")" 1
+done
+for text in README.txt LICENSE.txt; do
+  check "$text has Windows line ends" "$(grep -vc $'\r$' "$work/zip/kestavo-$version-win64/$text")" 0
+done
 check "its kestavo.exe is the one the Windows tests run" \
   "$(cmp "$exe" "$root/build/windows/app/win32/kestavo.exe" 2>&1 && echo same)" same
 check "whose version resource gives the version" \

@@ -25,8 +25,8 @@ mkdir -p "$root/build"
 exec 9>"$root/build/windows.lock"
 flock 9
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(nproc)"
+cmake --preset windows-tests >/dev/null
+cmake --build --preset windows-tests -j"$(nproc)"
 
 work=$build/wine-test
 rm -rf "$work"
@@ -71,7 +71,7 @@ check "kestavo.exe is for Vista or later (subsystem version)" \
   "$(awk '/MajorSubsystemVersion/ { a = $2 } /MinorSubsystemVersion/ { b = $2 } END { print a "." b }' <<<"$dump")" 6.0
 check "it imports only Windows' own DLLs" \
   "$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort | paste -sd' ')" \
-  "bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll"
+  "advapi32.dll bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll"
 check "it reads no environment variable" \
   "$(grep -ciE 'GetEnvironmentVariable|ExpandEnvironmentStrings|getenv|dupenv' <<<"$dump" || true)" 0
 check "and has no test crash key" "$(strings -el "$kestavo_exe" | grep -c KESTAVO || true)" 0

@@ -47,21 +47,31 @@ expect 2 "option '--screen' goes with --screenshot"                    --screen 
 expect 2 "option '--locked' goes with --screenshot"                    --locked
 expect 2 "option '--hover' goes with --screenshot"                     --hover
 expect 1 "cannot write '/nonexistent/dir/x.png': No such file or directory" --screenshot /nonexistent/dir/x.png
-expect 1 "cannot write '$work': Is a directory"                        --screenshot "$work"
+mkdir "$work/folder.png"
+expect 1 "cannot write '$work/folder.png': Is a directory"             --screenshot "$work/folder.png"
+expect 2 "kestavo: unexpected argument '--help'"                       -- --help
+expect 2 "kestavo: unexpected argument 'panel.png'"                    --screenshot "$work/a.png" -- panel.png
+expect 2 "the screenshot 'shot.jpg' would not be a PNG file: give a name ending in .png" --screenshot shot.jpg
+expect 2 "the screenshot 'png' would not be a PNG file"                --screenshot=png
+expect 2 "option '--screen' goes with --locked or --wrong"             --screenshot "$work/a.png" --screen 800x600
+expect 2 "option '--screen' goes with --locked or --wrong"             --screenshot "$work/a.png" --hover --screen 800x600
 expect 1 "DISPLAY is not set"
-expect 1 "use --screenshot FILE"
+expect 1 "kestavo: run it inside a desktop session"
 expect 0 ""                                                            --screenshot "$work/panel.png"
 expect 0 ""                                                            --screenshot="$work/locked.png" --locked --screen=800x600
+expect 0 ""                                                            --screenshot "$work/wrong.PNG" --wrong --screen 700x500 --
 
 code=0
 out=$(DISPLAY=:65000 "$kestavo" 2>&1) || code=$?
 check "an unreachable display exits 1" "$code" 1
 check "and says which, and what to do instead" "$out" "kestavo: cannot open display ':65000'
-kestavo: to render the panel into a PNG file without a display, use --screenshot FILE"
+kestavo: run it inside a desktop session, where WAYLAND_DISPLAY or DISPLAY names the display"
+check "a user meets no developer's hint without --help" "$(grep -c -- --screenshot <<<"$out")" 0
 
 help=$("$kestavo" --help)
 for topic in "  Enter " "  Esc " "  F1 " "  Tab " "Emergency exit: hold the left and right mouse buttons" \
-    "Exit status:" "  0  " "  1  " "  2  "; do
+    "Exit status:" "  0  " "  1  " "  2  " "A wrong password stays in the box" "journalctl -t kestavo" \
+    "--screenshot=FILE  render the panel" "  --                 end the options"; do
     check "--help tells of '$topic'" "$(grep -qF -- "$topic" <<<"$help" && echo yes)" yes
 done
 
@@ -82,5 +92,7 @@ out=$(env -u DISPLAY WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" "$kestavo" 
 check "without a compositor it falls back to X11, which is not there either" "$code" 1
 check "and warns what X11 holds" "$(grep -c 'holds against X programs only' <<<"$out")" 1
 check "the locked view covers the screen" "$(identify -format '%wx%h' "$work/locked.png")" "800x600"
+check "and so does the wrong password's" "$(identify -format '%wx%h' "$work/wrong.PNG")" "700x500"
+check "a refused screenshot writes no file" "$(ls "$work" | grep -c '^a\.png$')" 0
 
 ((failures == 0))

@@ -7,6 +7,7 @@
 
 #include "panel/form1.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
 #include "platform/password_seal_factory.h"
 
@@ -18,7 +19,7 @@ using headless::DesktopCall;
 struct Panel {
     explicit Panel(float screenWidth = 1920 * 15.0f, float screenHeight = 1080 * 15.0f)
         : display(screenWidth, screenHeight), desktop(display.clock().source()),
-          form(display.app(), desktop, makePasswordSeal()) {
+          form(display.app(), desktop, makePasswordSeal(), attempts) {
         display.start(form);
     }
 
@@ -31,6 +32,7 @@ struct Panel {
 
     headless::HeadlessApp display;
     headless::RecordingDesktopServices desktop;
+    headless::RecordingAttemptLog attempts;
     Form1 form;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
 #include "platform/password_seal_factory.h"
 
@@ -38,7 +39,7 @@ Color pictureColor(const forms::Picture& picture, int x, int y) {
 
 // The panel on the headless backend, measured and painted with pango and cairo.
 struct LookPanel {
-    LookPanel() : display(640 * 15.0f, 400 * 15.0f, &measurer), form(display.app(), desktop, makePasswordSeal()) {
+    LookPanel() : display(640 * 15.0f, 400 * 15.0f, &measurer), form(display.app(), desktop, makePasswordSeal(), attempts) {
         display.start(form);
     }
     std::unique_ptr<ImageCanvas> render() {
@@ -50,6 +51,7 @@ struct LookPanel {
     cairo_backend::PangoTextMeasurer measurer;
     headless::HeadlessApp display;
     headless::RecordingDesktopServices desktop;
+    headless::RecordingAttemptLog attempts;
     Form1 form;
 };
 

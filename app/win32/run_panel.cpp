@@ -4,6 +4,7 @@
 #include "panel/form1.h"
 #include "platform/password_seal_factory.h"
 #include "platform/win32/crash_guard.h"
+#include "platform/win32/event_log_attempt_log.h"
 #include "platform/win32/gdi_painter.h"
 #include "platform/win32/win32_desktop_services.h"
 #include "platform/win32/win32_input.h"
@@ -31,7 +32,8 @@ int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& before
     Win32Window window(instance, app, fonts, kIconKeys);
     app.setHost(window);
 
-    Form1 form(app, desktop, makePasswordSeal());
+    EventLogAttemptLog attempts;
+    Form1 form(app, desktop, makePasswordSeal(), attempts);
     if (beforeStart) beforeStart(window);
     app.start(form);
     return window.run();

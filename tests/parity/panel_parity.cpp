@@ -20,6 +20,7 @@
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/forms/classic_look.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
 #include "platform/password_seal_factory.h"
 
@@ -61,7 +62,8 @@ std::vector<PixelRect> textAreas() {
     kestavo::cairo_backend::PangoTextMeasurer measurer;
     kestavo::headless::HeadlessApp display(1920 * 15.0f, 1080 * 15.0f, &measurer);
     kestavo::headless::RecordingDesktopServices desktop;
-    kestavo::Form1 form(display.app(), desktop, kestavo::makePasswordSeal());
+    kestavo::headless::RecordingAttemptLog attempts;
+    kestavo::Form1 form(display.app(), desktop, kestavo::makePasswordSeal(), attempts);
     display.start(form);
     return {form.Label1.windowPixelBox(), form.Label2.windowPixelBox(),
             kestavo::forms::inset(form.Text1.windowPixelBox(), 2),
