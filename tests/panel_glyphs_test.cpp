@@ -9,6 +9,7 @@
 #include "platform/cairo/pango_text_measurer.h"
 #include "platform/dialogs/message_box_view.h"
 #include "platform/headless/headless_app.h"
+#include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
 #include "platform/password_seal_factory.h"
 
@@ -46,7 +47,8 @@ TEST(PanelGlyphs, EveryTextOfEveryStateHasItsGlyphsInThePanelsTwoFaces) {
     PangoTextMeasurer measurer;
     headless::HeadlessApp display(640 * 15.0f, 400 * 15.0f, &measurer);
     headless::RecordingDesktopServices desktop;
-    Form1 form(display.app(), desktop, makePasswordSeal());
+    headless::RecordingAttemptLog attempts;
+    Form1 form(display.app(), desktop, makePasswordSeal(), attempts);
     display.start(form);
     TextRecorder recorder(measurer);
     auto paint = [&] {
