@@ -143,10 +143,11 @@ std::vector<double> field(const std::vector<MemoryUse>& memory, double MemoryUse
     return values;
 }
 
+// `share` 0.5 prints the medians, 0 the least values.
 void printRow(const char* name, const std::vector<Figures>& all, std::vector<double> Figures::*values,
-              const char* format) {
+              const char* format, double share = 0.5) {
     std::printf("  %-40s", name);
-    for (const Figures& f : all) std::printf(format, median(f.*values));
+    for (const Figures& f : all) std::printf(format, percentile(f.*values, share));
     std::printf("\n");
 }
 
@@ -206,7 +207,9 @@ int main(int argc, char** argv) {
         std::printf("\n");
         printRow("start to panel mapped, ms", figures, &Figures::mappedMs, "%12.2f");
         printRow("Enter (xdotool spawned) to grabs, ms", figures, &Figures::enterMs, "%12.2f");
+        printRow("  the fastest", figures, &Figures::enterMs, "%12.2f", 0);
         printRow("key at the server to grabs, ms", figures, &Figures::keyMs, "%12.3f");
+        printRow("  the fastest", figures, &Figures::keyMs, "%12.3f", 0);
         printRow("written to the server per lock, bytes", figures, &Figures::writtenBytes, "%12.0f");
         printRow("  requests", figures, &Figures::requests, "%12.0f");
         printRow("  of which PutImage, bytes", figures, &Figures::putImageBytes, "%12.0f");
