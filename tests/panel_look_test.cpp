@@ -6,6 +6,7 @@
 #include "panel/skin/skin.h"
 #include "platform/cairo/image_canvas.h"
 #include "platform/cairo/pango_text_measurer.h"
+#include "platform/forms/painted_area.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
@@ -87,6 +88,34 @@ TEST(PanelLook, LockedTheScreenAroundThePanelIsPlainGrey) {
     EXPECT_EQ(shot.pixel(before.x + 15, before.y + 30), kScanLine);
     EXPECT_EQ(shot.pixel(before.x + 15, before.y + 31), kBody);
     EXPECT_EQ(shot.pixel(before.x - 1, before.y + 30), kBody);
+}
+
+// A backend shows the window outside its painted area as the back colour
+// alone: nothing drawn there may differ, locked, with the tip up or not.
+TEST(PanelLook, OutsideThePaintedAreaOnlyTheBackColorShows) {
+    LookPanel panel;
+    panel.display.type("pw");
+    panel.display.pressKey(forms::vbKeyReturn);
+    for (bool tip : {false, true}) {
+        if (tip) {
+            // Resting on the close button long enough for its tip.
+            panel.display.moveTo(panel.form.Picture1.Left() + panel.form.Image10.Left() + 90,
+                                 panel.form.Picture1.Top() + panel.form.Image10.Top() + 135);
+            panel.display.advance(600);
+            ASSERT_TRUE(panel.display.app().tooltip().visible());
+        }
+        forms::PixelRect painted = forms::paintedArea(panel.display.app());
+        auto shot = panel.render();
+        int outside = 0;
+        for (int y = 0; y < shot->height(); ++y) {
+            for (int x = 0; x < shot->width(); ++x) {
+                if (painted.contains(x, y)) continue;
+                ++outside;
+                ASSERT_EQ(shot->pixel(x, y), panel.form.BackColor()) << x << "," << y << (tip ? " with the tip" : "");
+            }
+        }
+        EXPECT_GT(outside, 0);
+    }
 }
 
 TEST(PanelLook, NaturalSizePiecesStandAtTheirPlaces) {

@@ -36,6 +36,9 @@ CloseSignals::CloseSignals() {
         if (sigismember(&set, signal) == 1) sigaction(signal, &defaults, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // A stopped panel answers nothing; a job-control stop is not the
+    // user's to give to a lock.
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) std::signal(signal, SIG_IGN);
     if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw std::runtime_error("cannot block signals");
     fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd_ < 0) throw std::runtime_error("cannot create a signalfd");

@@ -5,7 +5,8 @@ namespace kestavo::posix {
 // Every terminating signal that a program can catch becomes a close
 // request: the signals are blocked and read from a descriptor that the
 // event loop polls, so the form's close guard decides, locked or not.
-// SIGPIPE is ignored: a lost connection reports itself. Constructed first
+// SIGPIPE is ignored: a lost connection reports itself. The job-control
+// stops SIGTSTP, SIGTTIN and SIGTTOU are ignored. Constructed first
 // in the process, before any thread starts, so that every thread inherits
 // the blocked set.
 class CloseSignals {

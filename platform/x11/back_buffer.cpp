@@ -4,11 +4,18 @@
 
 #include <algorithm>
 
+#include "platform/x11/rect_difference.h"
+
 namespace kestavo::x11 {
+
+unsigned long pixelOf(forms::Color color) {
+    return (static_cast<unsigned long>(forms::redOf(color)) << 16) |
+           (static_cast<unsigned long>(forms::greenOf(color)) << 8) | forms::blueOf(color);
+}
 
 BackBuffer::BackBuffer(Display* display, Window window)
     : display_(display),
-      window_(window),
+      target_(window),
       gc_(XCreateGC(display, window, 0, nullptr)),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTile, kTile)),
       cr_(cairo_create(surface_)),
@@ -29,6 +36,13 @@ BackBuffer::~BackBuffer() {
     XFreeGC(display_, gc_);
 }
 
+void BackBuffer::retarget(Window window, int originX, int originY) {
+    target_ = window;
+    originX_ = originX;
+    originY_ = originY;
+    cleared();
+}
+
 void BackBuffer::resize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
@@ -36,21 +50,47 @@ void BackBuffer::resize(int width, int height) {
 
 void BackBuffer::markDirty(const forms::PixelRect& r) { dirty_ = forms::united(dirty_, r); }
 
-void BackBuffer::flush(const PaintFn& paint) {
-    int left = std::max(0, dirty_.x);
-    int top = std::max(0, dirty_.y);
-    int right = std::min(width_, dirty_.right());
-    int bottom = std::min(height_, dirty_.bottom());
-    dirty_ = {};
-    for (int y = top; y < bottom; y += kTile) {
-        for (int x = left; x < right; x += kTile) {
-            forms::PixelRect tile{x, y, std::min(kTile, right - x), std::min(kTile, bottom - y)};
+void BackBuffer::exposed(const forms::PixelRect& targetRect, unsigned long serial) {
+    if (serial < wholeSerial_) return;
+    forms::PixelRect r{targetRect.x - originX_, targetRect.y - originY_, targetRect.width, targetRect.height};
+    refill_ = forms::united(refill_, r);
+}
+
+void BackBuffer::cleared() {
+    painted_ = {};
+    refill_ = {};
+    dirty_ = {0, 0, width_, height_};
+}
+
+// The server fills a cleared rectangle with the background; ours is said
+// again first, in case another client changed it.
+void BackBuffer::clear(const forms::PixelRect& r) {
+    if (!backgroundSent_) {
+        XSetWindowBackground(display_, target_, background_);
+        backgroundSent_ = true;
+    }
+    XClearArea(display_, target_, r.x + originX_, r.y + originY_, static_cast<unsigned>(r.width),
+               static_cast<unsigned>(r.height), False);
+}
+
+void BackBuffer::flush(const PaintFn& paint, const forms::PixelRect& painted) {
+    forms::PixelRect area = intersection(painted, {0, 0, width_, height_});
+    backgroundSent_ = false;
+    for (const forms::PixelRect& r : difference(painted_, area)) clear(r);
+    for (const forms::PixelRect& r : difference(refill_, area)) clear(r);
+    forms::PixelRect draw = intersection(forms::united(dirty_, intersection(refill_, area)), area);
+    dirty_ = refill_ = {};
+    painted_ = area;
+    if (draw == area) wholeSerial_ = NextRequest(display_);
+    for (int y = draw.y; y < draw.bottom(); y += kTile) {
+        for (int x = draw.x; x < draw.right(); x += kTile) {
+            forms::PixelRect tile{x, y, std::min(kTile, draw.right() - x), std::min(kTile, draw.bottom() - y)};
             cairo_identity_matrix(cr_);
             cairo_translate(cr_, -x, -y);
             paint(*painter_, tile);
             cairo_surface_flush(surface_);
-            XPutImage(display_, window_, gc_, image_, 0, 0, x, y, static_cast<unsigned>(tile.width),
-                      static_cast<unsigned>(tile.height));
+            XPutImage(display_, target_, gc_, image_, 0, 0, x + originX_, y + originY_,
+                      static_cast<unsigned>(tile.width), static_cast<unsigned>(tile.height));
         }
     }
 }

@@ -37,14 +37,17 @@ public:
     int fd() const { return ConnectionNumber(display_); }
     const Atoms& atoms() const { return atoms_; }
 
-    // The primary monitor in root pixels: RandR's primary monitor or
-    // output, else the first connected output, else the whole root window.
+    // The primary monitor in root pixels, cut to the root: RandR's primary
+    // monitor or output, else the first connected output, else the whole
+    // root window.
     const forms::PixelRect& primary() const { return primary_; }
     // Reads the primary monitor again after a RandR change; true if it moved
     // or changed size.
     bool refreshPrimary();
     // RandR's first event number, or -1 without RandR.
     int randrEventBase() const { return randrEventBase_; }
+    // SHAPE's first event number, or -1 without the extension.
+    int shapeEventBase() const { return shapeEventBase_; }
     // Xwayland serves X programs on a Wayland desktop.
     bool xwayland() const;
     int rootWidth() const { return DisplayWidth(display_, screen_); }
@@ -59,6 +62,7 @@ private:
     Atoms atoms_{};
     forms::PixelRect primary_;
     int randrEventBase_ = -1;
+    int shapeEventBase_ = -1;
 };
 
 }  // namespace kestavo::x11

@@ -9,7 +9,7 @@ X11DesktopServices::X11DesktopServices(Connection& connection, const forms::Cloc
     : connection_(connection),
       display_(connection.display()),
       clock_(clock),
-      pointer_(connection.display(), connection.root()) {
+      pointer_(connection.display(), connection.root(), connection.shapeEventBase()) {
     stacking_.reset(display_, connection.root());
 }
 
@@ -18,8 +18,9 @@ void X11DesktopServices::keepAbove(Window owned) {
     if (owned_ != None) raise();
 }
 
-bool X11DesktopServices::ours(Window window) const {
-    return window == form_ || window == pointer_.window() || (owned_ != None && window == owned_);
+void X11DesktopServices::keepBelow(Window cover) {
+    cover_ = cover;
+    if (cover_ != None) raise();
 }
 
 // The whole primary screen ends the confinement: with several monitors the
@@ -83,7 +84,7 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
 bool X11DesktopServices::enforce() {
     if (form_ == None) return true;
     raiseDeadline_.reset();
-    if (topmost_ && stacking_.coveredAbove(form_, [this](Window w) { return ours(w); })) {
+    if (topmost_ && !stacking_.onTop(stack(), [this](Window w) { return w == pointer_.window(); })) {
         std::int64_t now = clock_.nowMs();
         if (raiseBudget_.take(now)) {
             raise();
@@ -91,50 +92,47 @@ bool X11DesktopServices::enforce() {
             raiseDeadline_ = raiseBudget_.nextTokenMs();
         }
     }
-    bool held = pointer_.enforce(form_);
+    bool held = pointer_.enforce();
     if (screenSaver_ && !keyboardHeld_) grabKeyboard();
     held = held && (!screenSaver_ || keyboardHeld_);
-    pending_ = !held;
     return held;
 }
 
+// On the root, which is always viewable, so that nothing done to our
+// windows can end the grab; with owner events our windows get their keys
+// as usual, and those reported to the root are routed to the form.
 void X11DesktopServices::grabKeyboard() {
-    keyboardHeld_ = XGrabKeyboard(display_, form_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    keyboardSerial_ = NextRequest(display_);
+    keyboardHeld_ = XGrabKeyboard(display_, connection_.root(), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                    GrabSuccess;
 }
 
-void X11DesktopServices::formLost() {
-    pointer_.lost();
-    keyboardHeld_ = false;
+// Ours from the bottom: the screen cover, the form, the box above it.
+std::vector<Window> X11DesktopServices::stack() const {
+    std::vector<Window> windows;
+    for (Window w : {cover_, form_, owned_}) {
+        if (w != None) windows.push_back(w);
+    }
+    return windows;
 }
 
 void X11DesktopServices::raise() {
     if (form_ == None) return;
-    XRaiseWindow(display_, form_);
-    stacking_.raised(form_);
-    if (owned_ != None) {
-        XRaiseWindow(display_, owned_);
-        stacking_.raised(owned_);
+    for (Window w : stack()) {
+        XRaiseWindow(display_, w);
+        stacking_.raised(w);
     }
 }
 
 bool X11DesktopServices::observe(const XEvent& event) {
     pointer_.observe(event);
-    switch (event.type) {
-    // The server drops the grabs of a window that stops being viewable.
-    case UnmapNotify:
-        if (event.xunmap.window == form_) formLost();
-        break;
-    case ReparentNotify:
-        if (event.xreparent.window == form_) formLost();
-        break;
-    case FocusOut:
-        // Another client's keyboard grab took the focus: ours is not held.
-        if (event.xfocus.mode == NotifyGrab && event.xfocus.window == form_) keyboardHeld_ = false;
-        break;
-    default:
-        break;
-    }
     bool rootEvent = event.xany.window == connection_.root();
+    // The grab window hears of a keyboard grab's end: one we did not ask
+    // for (a server's grab-breaking key) is taken again.
+    if (rootEvent && event.type == FocusOut && event.xfocus.mode == NotifyUngrab &&
+        event.xfocus.serial >= keyboardSerial_) {
+        keyboardHeld_ = false;
+    }
     if (rootEvent) stacking_.apply(event);
     return rootEvent;
 }

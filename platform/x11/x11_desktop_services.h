@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/desktop_services.h"
 #include "platform/forms/application.h"
@@ -15,9 +16,9 @@
 namespace kestavo::x11 {
 
 // The lock's system-wide effects on X, each a standing state that other
-// clients can undo: confinement is a pointer grab confined to a window at
-// the rectangle, topmost is the form's window above every other, and "a
-// screen saver runs" is a keyboard grab. The calls say what is wanted;
+// clients can undo: confinement is a pointer grab of the root confined to a
+// window at the rectangle, topmost is the form's window above every other,
+// and "a screen saver runs" is a keyboard grab of the root. The calls say what is wanted;
 // `enforce` brings back whatever events showed lost, and sends nothing
 // while everything holds. A grab counts as held only until the server says
 // otherwise.
@@ -31,6 +32,9 @@ public:
     void attach(Window form) { form_ = form; }
     // A window of ours kept above the form (the message box); None for none.
     void keepAbove(Window owned);
+    // A window of ours kept right below the form and above every other
+    // (the screen cover); None for none.
+    void keepBelow(Window cover);
 
     void ClipCursor(const ClipRect* rect) override;
     void SetWindowPos(std::intptr_t hWnd, std::intptr_t hWndInsertAfter, std::int32_t X, std::int32_t Y,
@@ -42,18 +46,15 @@ public:
     bool observe(const XEvent& event);
     // Brings back every effect that is wanted and lost; true if all hold.
     bool enforce();
-    // Something wanted is not in force yet (another client holds a grab).
-    bool pending() const { return pending_; }
     // When a raise held back by the budget is due; the loop enforces then.
     std::optional<std::int64_t> raiseDeadline() const { return raiseDeadline_; }
     // The primary monitor moved: the confinement follows it.
     void primaryChanged();
 
 private:
-    bool ours(Window window) const;
+    std::vector<Window> stack() const;
     void confine(const ClipRect& rect);
     void grabKeyboard();
-    void formLost();
     void raise();
 
     Connection& connection_;
@@ -61,6 +62,7 @@ private:
     const forms::Clock& clock_;
     Window form_ = None;
     Window owned_ = None;
+    Window cover_ = None;
     StackingOrder stacking_;
     RaiseBudget raiseBudget_;
     std::optional<std::int64_t> raiseDeadline_;
@@ -70,7 +72,7 @@ private:
     bool aboveStateSet_ = false;
     bool screenSaver_ = false;
     bool keyboardHeld_ = false;
-    bool pending_ = false;
+    unsigned long keyboardSerial_ = 0;
 };
 
 }  // namespace kestavo::x11

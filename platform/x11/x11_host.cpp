@@ -13,6 +13,7 @@
 
 #include "core/twips.h"
 #include "platform/forms/events.h"
+#include "platform/forms/painted_area.h"
 #include "platform/posix/freed_heap.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
@@ -51,7 +52,13 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       desktop_(desktop),
       loop_(loop),
       window_(createWindow(connection)),
+      kept_(display_, connection.shapeEventBase()),
+      cover_(connection, desktop),
       buffer_(display_, window_) {
+    const forms::PixelRect& primary = connection.primary();
+    placed_ = {primary.x, primary.y, 1, 1};
+    kept_.keep(window_, connection.root(), placed_, kEventMask);
+    kept_.mapRaised();
     desktop_.attach(window_);
     Atom protocols[] = {connection_.atoms().wmDeleteWindow};
     XSetWMProtocols(display_, window_, protocols, 1);
@@ -94,16 +101,40 @@ void X11Host::applyGeometry() {
     r.y += primary.y;
     r.width = std::max(1, r.width);
     r.height = std::max(1, r.height);
+    coverScreen(r);
     if (r == placed_) return;
-    configureSerial_ = NextRequest(display_);
-    if (r.width != placed_.width || r.height != placed_.height) {
-        XMoveResizeWindow(display_, window_, r.x, r.y, static_cast<unsigned>(r.width),
-                          static_cast<unsigned>(r.height));
-        buffer_.resize(r.width, r.height);
-    } else {
-        XMoveWindow(display_, window_, r.x, r.y);
-    }
+    unsigned long background = pixelOf(form->BackColor());
+    kept_.setBackground(background);
+    buffer_.setBackground(form->BackColor());
+    bool resized = r.width != placed_.width || r.height != placed_.height;
     placed_ = r;
+    kept_.place(r);
+    kept_.enforce();
+    // Resized, the window forgets what it showed and shows its background.
+    if (resized) {
+        buffer_.resize(r.width, r.height);
+        buffer_.cleared();
+    }
+}
+
+// A form that covers the primary monitor covers the whole screen: where
+// there are other monitors, a cover lies over the rest of the root.
+void X11Host::coverScreen(const forms::PixelRect& r) {
+    const forms::PixelRect& primary = connection_.primary();
+    forms::PixelRect root{0, 0, connection_.rootWidth(), connection_.rootHeight()};
+    if (r == primary && primary != root) {
+        cover_.cover(pixelOf(app_.form()->BackColor()));
+    } else {
+        cover_.uncover();
+    }
+}
+
+// The form is never hidden: whatever another client does to its window is
+// undone at once.
+bool X11Host::enforce() {
+    bool held = cover_.enforce();
+    if (kept_.destroyed()) return false;
+    return kept_.enforce() && held;
 }
 
 void X11Host::showWindow() {
@@ -111,7 +142,8 @@ void X11Host::showWindow() {
     setIcon();
     geometryPending_ = true;
     applyGeometry();
-    XMapRaised(display_, window_);
+    kept_.show();
+    kept_.enforce();
     XFlush(display_);
 }
 
@@ -166,7 +198,8 @@ void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty
 
 void X11Host::flushPaint() {
     if (!mapped_ || !buffer_.dirty()) return;
-    buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); });
+    buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
+                  forms::paintedArea(app_));
     if (!settled_) {
         XFlush(display_);
         settle();
@@ -184,9 +217,14 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
 }
 
 void X11Host::handle(XEvent& event) {
+    kept_.observe(event);
+    cover_.observe(event);
     switch (event.type) {
     case Expose:
-        buffer_.markDirty({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+        if (event.xexpose.window == buffer_.target()) {
+            const XExposeEvent& e = event.xexpose;
+            buffer_.exposed({e.x, e.y, e.width, e.height}, e.serial);
+        }
         break;
     case MapNotify:
         if (event.xmap.window == window_ && !mapped_) {
@@ -194,19 +232,8 @@ void X11Host::handle(XEvent& event) {
             XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         }
         break;
-    // The form is never hidden: whatever another client does to its
-    // window is undone at once.
     case UnmapNotify:
-        if (event.xunmap.window == window_ && event.xunmap.event == window_) {
-            mapped_ = false;
-            XMapRaised(display_, window_);
-        }
-        break;
-    case ReparentNotify:
-        if (event.xreparent.window == window_ && event.xreparent.event == window_) reparented(event.xreparent);
-        break;
-    case ConfigureNotify:
-        if (event.xconfigure.window == window_ && event.xconfigure.event == window_) configured(event.xconfigure);
+        if (event.xunmap.window == window_ && event.xunmap.event == window_) mapped_ = false;
         break;
     // Positions come from the root coordinates and the place the window
     // was last given, not from the event's window coordinates: during a
@@ -215,7 +242,7 @@ void X11Host::handle(XEvent& event) {
         // Of motions in a row only the latest matters.
         XEvent next;
         while (XEventsQueued(display_, QueuedAlready) > 0 && XPeekEvent(display_, &next) &&
-               next.type == MotionNotify && next.xmotion.window == window_) {
+               next.type == MotionNotify) {
             XNextEvent(display_, &event);
         }
         const XMotionEvent& m = event.xmotion;
@@ -258,26 +285,6 @@ void X11Host::handle(XEvent& event) {
     default:
         break;
     }
-}
-
-void X11Host::reparented(const XReparentEvent& event) {
-    underRoot_ = event.parent == connection_.root();
-    if (!underRoot_) {
-        configureSerial_ = NextRequest(display_);
-        XReparentWindow(display_, window_, connection_.root(), placed_.x, placed_.y);
-    }
-}
-
-// Only a configure made after our last request can be someone else's:
-// the window then goes back where the form stands.
-void X11Host::configured(const XConfigureEvent& event) {
-    if (!underRoot_ || event.serial < configureSerial_) return;
-    if (event.x == placed_.x && event.y == placed_.y && event.width == placed_.width && event.height == placed_.height) {
-        return;
-    }
-    configureSerial_ = NextRequest(display_);
-    XMoveResizeWindow(display_, window_, placed_.x, placed_.y, static_cast<unsigned>(placed_.width),
-                      static_cast<unsigned>(placed_.height));
 }
 
 void X11Host::keyPress(XKeyEvent& event) {

@@ -5,6 +5,8 @@
 #include "platform/forms/application.h"
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/kept_window.h"
+#include "platform/x11/screen_cover.h"
 #include "platform/x11/x11_desktop_services.h"
 
 namespace kestavo::x11 {
@@ -34,6 +36,9 @@ public:
     void handle(XEvent& event);
     // Moves the window to where the form now stands.
     void applyGeometry();
+    // Brings back what another client changed of the window; true if all
+    // holds.
+    bool enforce();
     // Repaints what changed and copies it to the window.
     void flushPaint();
     // The primary monitor moved or changed size: place the window afresh.
@@ -43,8 +48,7 @@ private:
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
-    void reparented(const XReparentEvent& event);
-    void configured(const XConfigureEvent& event);
+    void coverScreen(const forms::PixelRect& windowRect);
     void settle();
 
     Connection& connection_;
@@ -53,13 +57,14 @@ private:
     X11DesktopServices& desktop_;
     EventLoop& loop_;
     Window window_;
+    KeptWindow kept_;
+    ScreenCover cover_;
     XIM inputMethod_ = nullptr;
     XIC inputContext_ = nullptr;
     BackBuffer buffer_;
+    // Where the window stands in root pixels, or is about to.
     forms::PixelRect placed_{};
     bool mapped_ = false;
-    bool underRoot_ = true;
-    unsigned long configureSerial_ = 0;
     bool geometryPending_ = false;
     bool settled_ = false;
 };

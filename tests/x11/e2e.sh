@@ -46,6 +46,18 @@ case_lock() {
     unlock "pass密码"
 }
 
+# Locked, the screen is exactly the picture the program renders with no
+# display: the grey field is the window's background, the panel painted once.
+case_locked_picture() {
+    start_kestavo
+    xdotool mousemove 0 0
+    lock secret
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
+    eventually screen_is "$work/expected.png" ||
+        fail "the locked screen differs from --screenshot --locked in $(differing "$work/expected.png") pixels"
+    unlock secret
+}
+
 case_cover() {
     start_kestavo
     lock secret
@@ -225,9 +237,7 @@ case_window_destroyed() {
 # Two monitors side by side, the right one primary: the panel and the lock
 # stay on it, and the release frees the pointer to reach both monitors.
 case_two_monitors() {
-    "$probe" monitors 400 >"$work/monitors" &
-    pids+=($!)
-    eventually grep -q ready "$work/monitors" || fail "no monitors"
+    start_monitors 400
     start_kestavo
     [[ "$px $py" == "570 308" ]] || fail "not centred on the primary monitor: $px,$py"
     locked_rect="400 0 624 $screen_h"
@@ -245,6 +255,50 @@ case_two_monitors() {
     xdotool mousemove 500 300 mousemove_relative -- -300 0
     read -r -a at < <(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
     [[ "${at[*]}" == "200 300" ]] || fail "after the exit chord the pointer is held at ${at[*]}"
+}
+
+# Every monitor shows the grey field while locked, the panel on the
+# primary; after the unlock and after the exit chord the desktop shows again.
+monitors_covered() { # SPLITS...
+    start_monitors "$@"
+    start_normal_window 10 10 200 150
+    start_kestavo
+    expected_panel $((screen_w - primary_x)) "$screen_h"
+    xdotool mousemove 0 0
+    locked_rect="$primary_x 0 $((screen_w - primary_x)) $screen_h"
+    lock secret
+    eventually locked_screen || fail "locked, not every monitor shows the grey field and the panel"
+    unlock secret
+    eventually desktop_shows || fail "the desktop does not show after the unlock"
+    lock secret
+    eventually locked_screen || fail "locked again, not every monitor shows the grey field and the panel"
+    chord_over_icon
+    eventually desktop_shows || fail "the desktop does not show after the exit chord"
+}
+case_two_monitors_covered() { monitors_covered 400; }
+case_three_monitors_covered() { monitors_covered 300 600; }
+
+# Monitors come and go while locked: the grey field follows them.
+case_monitors_change_locked() {
+    start_normal_window 10 10 200 150
+    start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
+    lock secret
+    eventually locked_screen || fail "locked on one monitor, the screen is not grey around the panel"
+    start_monitors 200
+    locked_rect="200 0 $((screen_w - 200)) $screen_h"
+    px=$((px + 200))
+    eventually lock_holds || fail "the lock did not follow the new primary monitor: $(geometry)"
+    eventually locked_screen || fail "with two monitors, not every one shows the grey field and the panel"
+    stop_monitors
+    locked_rect="0 0 $screen_w $screen_h"
+    px=$((px - 200))
+    eventually lock_holds || fail "the lock did not follow the monitors' end: $(geometry)"
+    eventually locked_screen || fail "back on one monitor, the screen is not grey around the panel"
+    ! xwininfo -name "kestavo screen cover" >/dev/null 2>&1 || fail "a cover stayed with one monitor"
+    unlock secret
+    eventually desktop_shows || fail "the desktop does not show after the unlock"
 }
 
 # The chord pressed on the bare body and carried onto the icon: the body

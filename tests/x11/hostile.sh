@@ -35,6 +35,43 @@ case_lower() {
     start_normal_window 10 10 600 400
     attack on_window lower
 }
+# The grabs are the root's: an unmap releases none, so a grab made in the
+# same flush fails, and nothing typed afterwards reaches the attacker.
+unmap_and_grab() {
+    "$rival" unmap-grab "$win" >"$work/logger" &
+    pids+=($!)
+    eventually grep -q keyboard "$work/logger" || return 1
+    [[ $(head -n1 "$work/logger") == "keyboard AlreadyGrabbed pointer AlreadyGrabbed" ]] ||
+        fail "the attacker got: $(head -n1 "$work/logger")"
+}
+case_unmap_grab() {
+    attack unmap_and_grab
+    ! grep -q -e key -e button <(tail -n +2 "$work/logger") || fail "the attacker read: $(tail -n +2 "$work/logger")"
+}
+# A window manager of its own clears override-redirect and takes the
+# window away; under openbox, openbox is the one that could take it.
+fake_window_manager() {
+    "$rival" fake-wm "$win" >"$work/fake-wm" &
+    fake_wm=$!
+    pids+=("$fake_wm")
+    eventually grep -q -e redirecting -e "another window manager" "$work/fake-wm"
+}
+case_fake_wm() {
+    attack fake_window_manager
+    kill "$fake_wm"
+    wait "$fake_wm" 2>/dev/null || true
+    # The window manager may have given the focus away meanwhile: a click
+    # on the password box takes it back, as a user would.
+    xdotool mousemove $((px + 150)) $((py + 55)) click 1
+    eventually focused || fail "a click on the password box gave the panel no focus"
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold once the fake window manager was gone"
+    unlock "$password"
+}
+case_border() { attack on_window border 50; }
+case_shape_bounding() { attack on_window shape bounding; }
+case_shape_input() { attack on_window shape input; }
+case_confine_shape() { attack "$rival" confine-shape bounding; }
 reparent() {
     "$rival" reparent "$win" >"$work/reparent" &
     pids+=($!)
@@ -50,6 +87,28 @@ case_confine_move() { attack "$rival" confine move; }
 grab_fails() { [[ $("$rival" "grab-$1") == AlreadyGrabbed ]]; }
 case_grab_pointer() { attack grab_fails pointer; }
 case_grab_keyboard() { attack grab_fails keyboard; }
+
+# The cover of the other monitors is kept like the panel's window: on top
+# right below it, over the whole root, mapped.
+cover_holds() {
+    local cover
+    cover=$(xwininfo -name "kestavo screen cover" | awk '/Window id:/ {print $4}') &&
+        [[ $("$probe" geometry "$cover") == "0 0 $screen_w $screen_h 1" && $("$probe" stack "$win" "$cover") == top ]]
+}
+on_cover() {
+    "$rival" cover "$1" || return 1
+    eventually cover_holds || fail "the cover did not come back after '$1'"
+}
+cover_attack() {
+    start_monitors 400
+    start_normal_window 10 10 200 150
+    locked_rect="400 0 $((screen_w - 400)) $screen_h"
+    attack on_cover "$1"
+}
+case_cover_unmap() { cover_attack unmap; }
+case_cover_lower() { cover_attack lower; }
+case_cover_move() { cover_attack move; }
+case_cover_destroy() { cover_attack destroy; }
 
 # Forged input is ignored: the exit chord over the icon, the keys, a click
 # on the button with the password typed, and a forged end of the window.
@@ -108,19 +167,37 @@ case_signals_unlocked() {
     done
 }
 
+# The job-control stops are ignored: a stopped panel would answer nothing,
+# so the password could not open it.
+stops=(TSTP TTIN TTOU)
+not_stopped() { [[ $(awk '/^State:/ {print $2}' "/proc/$kestavo_pid/status") != T ]]; }
+case_stop_signals_locked() {
+    start_kestavo
+    lock "$password"
+    local signal
+    for signal in "${stops[@]}"; do kill -s "$signal" "$kestavo_pid"; done
+    eventually lock_holds || fail "the lock did not hold after the stop signals"
+    unlock "$password"
+    not_stopped || fail "the panel is stopped"
+}
+case_stop_signals_unlocked() {
+    start_kestavo
+    local signal
+    for signal in "${stops[@]}"; do kill -s "$signal" "$kestavo_pid"; done
+    xdotool key Escape
+    eventually ended || fail "Esc after the stop signals did not end the program"
+    ended_with 0 "Esc after the stop signals"
+}
+
 # RandR monitors: the primary monitor moves while locked, and back.
 case_randr_monitors() {
     start_kestavo
     lock "$password"
-    "$probe" monitors 200 >"$work/monitors" &
-    local monitors=$!
-    pids+=("$monitors")
-    eventually grep -q ready "$work/monitors" || fail "no monitors"
+    start_monitors 200
     locked_rect="200 0 824 $screen_h"
     px=$((px + 200))
     eventually lock_holds || fail "the lock did not follow the primary monitor: $(geometry)"
-    kill "$monitors"
-    wait "$monitors" || true
+    stop_monitors
     locked_rect="0 0 $screen_w $screen_h"
     px=$((px - 200))
     eventually lock_holds || fail "the lock did not follow the monitors' end: $(geometry)"

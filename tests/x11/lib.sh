@@ -112,12 +112,12 @@ alive() { kill -0 "$kestavo_pid" 2>/dev/null && [[ $(ps -o stat= -p "$kestavo_pi
 # Waits up to 20 s for a command to succeed: long enough for a machine
 # that is very busy, and only a failing check waits that long.
 eventually() {
-    local i
-    for ((i = 0; i < 2000; i++)); do
+    local deadline=$((SECONDS + 20))
+    while ((SECONDS < deadline)); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.01
     done
-    return 1
+    "$@" >/dev/null 2>&1
 }
 geometry_is() { [[ $(geometry) == "$1" ]]; }
 # What the lock covers: the primary monitor, here the whole screen.
@@ -168,12 +168,63 @@ confined() {
     read -r -a at < <(pointer_at 0 0)
     ((at[0] >= px && at[0] < px + pw && at[1] >= py && at[1] < py + ph))
 }
+# The window as the program made it: override-redirect, no shape.
+window_kept() {
+    [[ $("$probe" geometry "$win" | cut -d' ' -f5) == 1 && $("$probe" shaped "$win") == unshaped ]]
+}
 # Every effect of the lock in force: the window over the whole screen and on
 # top, both grabs held against another client, the pointer in the panel.
 lock_holds() {
-    alive && locked_geometry && [[ $("$probe" stack "$win") == top ]] && grab_is keyboard AlreadyGrabbed &&
-        grab_is pointer AlreadyGrabbed && confined
+    alive && locked_geometry && window_kept && [[ $("$probe" stack "$win") == top ]] &&
+        grab_is keyboard AlreadyGrabbed && grab_is pointer AlreadyGrabbed && confined
 }
+
+# RandR monitors side by side, split at each x given, the rightmost one
+# primary, until stop_monitors; primary_x is where the primary begins.
+primary_x=0
+start_monitors() {
+    "$probe" monitors "$@" >"$work/monitors" &
+    monitors_pid=$!
+    pids+=("$monitors_pid")
+    eventually grep -q ready "$work/monitors" || fail "no monitors"
+    primary_x=${!#}
+}
+stop_monitors() {
+    kill "$monitors_pid"
+    wait "$monitors_pid" || true
+    primary_x=0
+}
+
+# The locked panel as --screenshot --locked renders it on a screen of W x H,
+# the primary monitor's size when the program started, cut out where the
+# panel started.
+expected_panel() { # W H
+    "$kestavo_bin" --screenshot "$work/shot.png" --locked --screen "$1x$2"
+    convert "$work/shot.png" -crop "285x153+$((px - primary_x))+$py" +repage "$work/expected-panel.png"
+    convert -size "${screen_w}x${screen_h}" "xc:#7C7D7E" "$work/grey.png"
+}
+# Every monitor shows the grey field, and the panel at px, py shows exactly
+# the expected panel.
+locked_screen() {
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -fill "#7C7D7E" -draw "rectangle $px,$py,$((px + 284)),$((py + 152))" "$work/field.png"
+    convert "$work/screen.png" -crop "285x153+$px+$py" +repage "$work/panel.png"
+    [[ $(compare -metric AE "$work/field.png" "$work/grey.png" null: 2>&1) == 0 &&
+        $(compare -metric AE "$work/panel.png" "$work/expected-panel.png" null: 2>&1) == 0 ]]
+}
+# The other program's window shows; no cover of ours is left.
+desktop_shows() {
+    local at
+    read -r -a at < <("$probe" geometry "$(head -n1 "$work/normal")")
+    (($(count_colour "${at[@]:0:4}" '#3060C0') > 0)) && ! xwininfo -name "kestavo screen cover" >/dev/null 2>&1
+}
+
+# How many pixels of the screen differ from a picture of it.
+differing() {
+    import -window root "$work/screen.png"
+    compare -metric AE "$work/screen.png" "$1" null: 2>&1 || true
+}
+screen_is() { [[ $(differing "$1") == 0 ]]; }
 
 # Pixels of a colour in a rectangle of the screen.
 count_colour() {

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,13 +29,16 @@ int usage() {
         "  geometry WIN             x y width height override-redirect\n"
         "  grab keyboard|pointer    what a grab by another client gets\n"
         "  close WIN                send WM_DELETE_WINDOW\n"
-        "  stack WIN                'top' if WIN is the top viewable window\n"
+        "  shaped WIN               'unshaped' if neither WIN's bounding nor its\n"
+        "                           input shape cuts anything away\n"
+        "  stack WIN...             'top' if the top viewable windows are WIN...,\n"
+        "                           from the top down\n"
         "  cover WIN TIMEOUT_MS     map an override-redirect window over WIN and\n"
         "                           print the microseconds until WIN is above it\n"
         "  window X Y W H           map a normal window and keep it until killed\n"
         "  hold-keyboard MS         hold a keyboard grab for MS milliseconds\n"
-        "  monitors SPLIT           two monitors side by side, the right one from\n"
-        "                           x SPLIT on primary; kept until killed\n"
+        "  monitors X...            monitors side by side, split at each X, the\n"
+        "                           rightmost one primary; kept until killed\n"
         "  status X Y W H MS        watch a screen rectangle until it shows yellow\n"
         "                           after red; print each look it took (red,\n"
         "                           yellow or none) and how long it lasted\n",
@@ -138,6 +142,25 @@ int grab(Display* display, const std::string& what) {
     return 0;
 }
 
+// The shape of `kind`, as rectangles, covers the whole window.
+bool whole(Display* display, Window window, int kind, const XWindowAttributes& a) {
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(display, window, kind, &count, &ordering);
+    bool all = count == 1 && rects[0].x <= 0 && rects[0].y <= 0 && rects[0].x + rects[0].width >= a.width &&
+               rects[0].y + rects[0].height >= a.height;
+    if (rects != nullptr) XFree(rects);
+    return all;
+}
+
+int shaped(Display* display, Window window) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, window, &a)) return 1;
+    bool plain = whole(display, window, ShapeBounding, a) && whole(display, window, ShapeInput, a);
+    std::puts(plain ? "unshaped" : "shaped");
+    return 0;
+}
+
 int closeWindow(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -151,16 +174,20 @@ int closeWindow(Display* display, Window window) {
     return 0;
 }
 
-bool onTop(Display* display, Window window) {
+// The viewable windows from the top are `windows`, in that order.
+bool onTop(Display* display, const std::vector<Window>& windows) {
     std::vector<Window> list = children(display);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (viewable(display, *it)) return *it == window;
+    auto next = windows.begin();
+    for (auto it = list.rbegin(); it != list.rend() && next != windows.end(); ++it) {
+        if (!viewable(display, *it)) continue;
+        if (*it != *next) return false;
+        ++next;
     }
-    return false;
+    return next == windows.end();
 }
 
-int stack(Display* display, Window window) {
-    std::puts(onTop(display, window) ? "top" : "below");
+int stack(Display* display, const std::vector<Window>& windows) {
+    std::puts(onTop(display, windows) ? "top" : "below");
     return 0;
 }
 
@@ -217,25 +244,28 @@ int holdKeyboard(Display* display, int ms) {
     return status == GrabSuccess ? 0 : 1;
 }
 
-// Xvfb has one output, but takes RandR monitors with a primary flag.
-int monitors(Display* display, int split) {
+// Xvfb has one output, but takes RandR monitors with a primary flag: side
+// by side, split at each x given, the rightmost one primary.
+int monitors(Display* display, const std::vector<int>& splits) {
     Window root = DefaultRootWindow(display);
     int width = DisplayWidth(display, DefaultScreen(display));
     int height = DisplayHeight(display, DefaultScreen(display));
-    XRRMonitorInfo left{};
-    left.name = XInternAtom(display, "PROBE-LEFT", False);
-    left.width = split;
-    left.height = height;
-    left.mwidth = split / 4;
-    left.mheight = height / 4;
-    XRRMonitorInfo right = left;
-    right.name = XInternAtom(display, "PROBE-RIGHT", False);
-    right.primary = True;
-    right.x = split;
-    right.width = width - split;
-    right.mwidth = right.width / 4;
-    XRRSetMonitor(display, root, &left);
-    XRRSetMonitor(display, root, &right);
+    std::vector<int> edges{0};
+    edges.insert(edges.end(), splits.begin(), splits.end());
+    edges.push_back(width);
+    std::vector<Atom> names;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        XRRMonitorInfo monitor{};
+        names.push_back(XInternAtom(display, ("PROBE-" + std::to_string(i)).c_str(), False));
+        monitor.name = names.back();
+        monitor.primary = i + 2 == edges.size();
+        monitor.x = edges[i];
+        monitor.width = edges[i + 1] - edges[i];
+        monitor.height = height;
+        monitor.mwidth = monitor.width / 4;
+        monitor.mheight = height / 4;
+        XRRSetMonitor(display, root, &monitor);
+    }
     XSync(display, False);
     std::puts("ready");
     std::fflush(stdout);
@@ -247,8 +277,7 @@ int monitors(Display* display, int split) {
     sigprocmask(SIG_BLOCK, &term, nullptr);
     int signal = 0;
     sigwait(&term, &signal);
-    XRRDeleteMonitor(display, root, left.name);
-    XRRDeleteMonitor(display, root, right.name);
+    for (Atom name : names) XRRDeleteMonitor(display, root, name);
     XSync(display, False);
     return 0;
 }
@@ -323,10 +352,14 @@ int main(int argc, char** argv) {
         status = geometry(display, parseWindow(argv[2]));
     } else if (command == "grab" && argc == 3) {
         status = grab(display, argv[2]);
+    } else if (command == "shaped" && argc == 3) {
+        status = shaped(display, parseWindow(argv[2]));
     } else if (command == "close" && argc == 3) {
         status = closeWindow(display, parseWindow(argv[2]));
-    } else if (command == "stack" && argc == 3) {
-        status = stack(display, parseWindow(argv[2]));
+    } else if (command == "stack" && argc >= 3) {
+        std::vector<Window> windows;
+        for (int i = 2; i < argc; ++i) windows.push_back(parseWindow(argv[i]));
+        status = stack(display, windows);
     } else if (command == "cover" && argc == 4) {
         status = cover(display, parseWindow(argv[2]), std::atoi(argv[3]));
     } else if (command == "window" && argc == 6) {
@@ -336,8 +369,10 @@ int main(int argc, char** argv) {
     } else if (command == "status" && argc == 7) {
         status = watchStatus(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                           std::atoi(argv[6]));
-    } else if (command == "monitors" && argc == 3) {
-        status = monitors(display, std::atoi(argv[2]));
+    } else if (command == "monitors" && argc >= 3) {
+        std::vector<int> splits;
+        for (int i = 2; i < argc; ++i) splits.push_back(std::atoi(argv[i]));
+        status = monitors(display, splits);
     } else {
         status = usage();
     }

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/extensions/shape.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,20 @@ int usage() {
         "  unmap WIN | map WIN | unmap-map WIN | lower WIN\n"
         "  move WIN X Y | resize WIN W H\n"
         "  reparent WIN             into a window of ours; stays until killed\n"
-        "  confine unmap|destroy|move\n"
+        "  confine unmap|destroy|move|lower\n"
         "                           the panel's confining window\n"
+        "  cover unmap|destroy|move|lower\n"
+        "                           the lock's cover of the other monitors\n"
+        "  unmap-grab WIN           unmap WIN and grab keyboard and pointer in one\n"
+        "                           flush; print both results, then every key and\n"
+        "                           button that reaches it; stays until killed\n"
+        "  fake-wm WIN              a window manager that clears WIN's override-\n"
+        "                           redirect, unmaps it and swallows every map\n"
+        "                           request; stays until killed\n"
+        "  border WIN N             set WIN's border width\n"
+        "  shape WIN bounding|input empty the shape of WIN\n"
+        "  confine-shape bounding|input\n"
+        "                           empty the shape of the confining window\n"
         "  grab-pointer             a pointer grab with no confine window\n"
         "  grab-keyboard            a keyboard grab\n"
         "  forge WIN motion X Y STATE | key KEYSYM | button N X Y | destroy | unmap\n"
@@ -75,10 +88,11 @@ int reparent(Display* display, Window target) {
     for (;;) pause();
 }
 
-int confine(Display* display, const std::string& how) {
-    Window window = findNamed(display, "kestavo pointer confinement");
+// The lock's other windows, found by their names.
+int attackNamed(Display* display, const char* name, const std::string& how) {
+    Window window = findNamed(display, name);
     if (window == None) {
-        std::fputs("x11_rival: no confining window\n", stderr);
+        std::fprintf(stderr, "x11_rival: no window named '%s'\n", name);
         return 1;
     }
     if (how == "unmap") {
@@ -86,10 +100,68 @@ int confine(Display* display, const std::string& how) {
     } else if (how == "destroy") {
         XDestroyWindow(display, window);
     } else if (how == "move") {
-        XMoveResizeWindow(display, window, 0, 0, 4000, 4000);
+        XMoveResizeWindow(display, window, 100, 100, 4000, 4000);
+    } else if (how == "lower") {
+        XLowerWindow(display, window);
     } else {
         return usage();
     }
+    XSync(display, False);
+    return 0;
+}
+
+// What a key logger would do: take the input the moment the lock's window
+// is gone, then read whatever the user types.
+int unmapGrab(Display* display, Window target) {
+    Window root = DefaultRootWindow(display);
+    XUnmapWindow(display, target);
+    int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                               CurrentTime);
+    std::printf("keyboard %s pointer %s\n", grabName(keyboard), grabName(pointer));
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress) std::printf("key %u\n", event.xkey.keycode);
+        if (event.type == ButtonPress) std::printf("button %u\n", event.xbutton.button);
+        std::fflush(stdout);
+    }
+}
+
+bool redirectFailed = false;
+
+int noteRedirectFailure(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) redirectFailed = true;
+    return 0;
+}
+
+// Where another window manager runs, the redirect fails: the rest of the
+// attack is the same.
+int fakeWindowManager(Display* display, Window target) {
+    Window root = DefaultRootWindow(display);
+    XSetErrorHandler(noteRedirectFailure);
+    XSelectInput(display, root, SubstructureRedirectMask);
+    XSync(display, False);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = False;
+    XChangeWindowAttributes(display, target, CWOverrideRedirect, &attributes);
+    XUnmapWindow(display, target);
+    XSync(display, False);
+    std::puts(redirectFailed ? "another window manager runs" : "redirecting");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapRequest) std::printf("swallowed a map of 0x%lx\n", event.xmaprequest.window);
+        std::fflush(stdout);
+    }
+}
+
+int shape(Display* display, Window target, const std::string& kind) {
+    if (kind != "bounding" && kind != "input") return usage();
+    XShapeCombineRectangles(display, target, kind == "bounding" ? ShapeBounding : ShapeInput, 0, 0, nullptr, 0,
+                            ShapeSet, Unsorted);
     XSync(display, False);
     return 0;
 }
@@ -179,10 +251,23 @@ int main(int argc, char** argv) {
     } else if (command == "resize" && argc == 5) {
         XResizeWindow(display, parseWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])),
                       static_cast<unsigned>(std::atoi(argv[4])));
+    } else if (command == "unmap-grab" && argc == 3) {
+        status = unmapGrab(display, parseWindow(argv[2]));
+    } else if (command == "fake-wm" && argc == 3) {
+        status = fakeWindowManager(display, parseWindow(argv[2]));
+    } else if (command == "border" && argc == 4) {
+        XSetWindowBorderWidth(display, parseWindow(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
+    } else if (command == "shape" && argc == 4) {
+        status = shape(display, parseWindow(argv[2]), argv[3]);
+    } else if (command == "confine-shape" && argc == 3) {
+        Window window = findNamed(display, "kestavo pointer confinement");
+        status = window == None ? 1 : shape(display, window, argv[2]);
     } else if (command == "reparent" && argc == 3) {
         status = reparent(display, parseWindow(argv[2]));
     } else if (command == "confine" && argc == 3) {
-        status = confine(display, argv[2]);
+        status = attackNamed(display, "kestavo pointer confinement", argv[2]);
+    } else if (command == "cover" && argc == 3) {
+        status = attackNamed(display, "kestavo screen cover", argv[2]);
     } else if (command == "grab-pointer" && argc == 2) {
         int result = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
                                   CurrentTime);

@@ -1,0 +1,19 @@
+#include "platform/forms/painted_area.h"
+
+namespace kestavo::forms {
+
+PixelRect paintedArea(const Application& app) {
+    const Form* form = app.form();
+    if (form == nullptr) return {};
+    PixelRect area{};
+    for (const Control* control : form->controls()) {
+        if (control->Visible()) area = united(area, control->windowPixelBox());
+    }
+    if (app.tooltip().visible()) {
+        PixelRect whole = form->screenPixelRect();
+        area = united(area, app.tooltip().box(app.measurer(), {0, 0, whole.width, whole.height}));
+    }
+    return area;
+}
+
+}  // namespace kestavo::forms

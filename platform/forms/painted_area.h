@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/forms/application.h"
+
+namespace kestavo::forms {
+
+// The part of the form's window that shows more than its BackColor: its
+// visible controls and the tip, as one rectangle in window pixels. A
+// backend may show the rest as the back colour alone, without painting it.
+PixelRect paintedArea(const Application& app);
+
+}  // namespace kestavo::forms

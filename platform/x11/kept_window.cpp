@@ -1,0 +1,174 @@
+#include "platform/x11/kept_window.h"
+
+#include <X11/extensions/shape.h>
+
+namespace kestavo::x11 {
+
+KeptWindow::KeptWindow(Display* display, int shapeEventBase) : display_(display), shapeEventBase_(shapeEventBase) {}
+
+void KeptWindow::keep(Window window, Window parent, const forms::PixelRect& rect, long eventMask, bool inputOnly) {
+    window_ = window;
+    inputOnly_ = inputOnly;
+    parent_ = parent;
+    rect_ = rect;
+    background_.reset();
+    wantMapped_ = mapped_ = destroyed_ = false;
+    placeLost_ = parentLost_ = attributesLost_ = boundingLost_ = inputLost_ = false;
+    placeSerial_ = mapSerial_ = NextRequest(display_);
+    XSelectInput(display_, window_, eventMask | StructureNotifyMask);
+    if (shapeEventBase_ >= 0) XShapeSelectInput(display_, window_, ShapeNotifyMask);
+}
+
+void KeptWindow::forget() {
+    window_ = None;
+    destroyed_ = false;
+    mapped_ = wantMapped_ = false;
+}
+
+void KeptWindow::place(const forms::PixelRect& rect) {
+    if (rect == rect_) return;
+    // The server fills a resized window with its background: say it first.
+    if (rect.width != rect_.width || rect.height != rect_.height) attributesLost_ = true;
+    rect_ = rect;
+    placeLost_ = true;
+}
+
+void KeptWindow::reparent(Window parent) {
+    if (parent == parent_) return;
+    parent_ = parent;
+    parentLost_ = true;
+}
+
+void KeptWindow::setBackground(unsigned long pixel) {
+    if (background_ == pixel) return;
+    background_ = pixel;
+    attributesLost_ = true;
+}
+
+void KeptWindow::show() { wantMapped_ = true; }
+
+void KeptWindow::hide() { wantMapped_ = false; }
+
+bool KeptWindow::observe(const XEvent& event) {
+    if (window_ == None) return false;
+    if (shapeEventBase_ >= 0 && event.type == shapeEventBase_ + ShapeNotify) {
+        if (reinterpret_cast<const XShapeEvent&>(event).window != window_) return false;
+        shaped(event);
+        return true;
+    }
+    // Structure events of the window itself; its parent's copies are the
+    // parent's to read.
+    if (event.xany.window != window_) return false;
+    switch (event.type) {
+    case ConfigureNotify:
+        configured(event.xconfigure);
+        break;
+    case MapNotify:
+        if (event.xmap.serial < mapSerial_) break;
+        mapped_ = true;
+        if (!event.xmap.override_redirect) attributesLost_ = true;
+        break;
+    case UnmapNotify:
+        if (event.xunmap.serial >= mapSerial_) mapped_ = false;
+        break;
+    case ReparentNotify:
+        if (event.xreparent.serial >= placeSerial_ && event.xreparent.parent != parent_) parentLost_ = true;
+        break;
+    case DestroyNotify:
+        destroyed_ = true;
+        mapped_ = false;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Only a configure made after our last request can be someone else's.
+void KeptWindow::configured(const XConfigureEvent& event) {
+    if (event.serial < placeSerial_) return;
+    if (event.x != rect_.x || event.y != rect_.y || event.width != rect_.width || event.height != rect_.height ||
+        event.border_width != 0) {
+        placeLost_ = true;
+    }
+    if (!event.override_redirect) attributesLost_ = true;
+}
+
+// Our own reset reports an unshaped window; any shape set is someone else's.
+void KeptWindow::shaped(const XEvent& event) {
+    const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
+    if (!shape.shaped) return;
+    if (shape.kind == ShapeBounding) boundingLost_ = true;
+    if (shape.kind == ShapeInput) inputLost_ = true;
+}
+
+bool KeptWindow::enforce() {
+    if (window_ == None || destroyed_) return false;
+    bool sent = parentLost_ || attributesLost_ || placeLost_ || boundingLost_ || inputLost_ ||
+                wantMapped_ != mapped_;
+    if (!sent) return true;
+    ++sends_;
+    restore();
+    if (wantMapped_ && !mapped_) map();
+    if (!wantMapped_ && mapped_) {
+        mapSerial_ = NextRequest(display_);
+        XUnmapWindow(display_, window_);
+        mapped_ = false;
+    }
+    return wantMapped_ == mapped_ && !attributesLost_;
+}
+
+void KeptWindow::restore() {
+    // Override-redirect before anything that may map the window: a window
+    // manager could otherwise take it.
+    if (parentLost_ || attributesLost_ || (wantMapped_ && !mapped_)) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        unsigned long mask = CWOverrideRedirect;
+        if (background_) {
+            attributes.background_pixel = *background_;
+            mask |= CWBackPixel;
+        }
+        XChangeWindowAttributes(display_, window_, mask, &attributes);
+        attributesLost_ = false;
+    }
+    if (parentLost_) {
+        placeSerial_ = NextRequest(display_);
+        XReparentWindow(display_, window_, parent_, rect_.x, rect_.y);
+        parentLost_ = false;
+        placeLost_ = true;
+    }
+    if (placeLost_) {
+        placeSerial_ = NextRequest(display_);
+        XWindowChanges changes{};
+        changes.x = rect_.x;
+        changes.y = rect_.y;
+        changes.width = rect_.width;
+        changes.height = rect_.height;
+        changes.border_width = 0;
+        // An InputOnly window has no border to set.
+        unsigned mask = CWX | CWY | CWWidth | CWHeight | (inputOnly_ ? 0u : unsigned{CWBorderWidth});
+        XConfigureWindow(display_, window_, mask, &changes);
+        placeLost_ = false;
+    }
+    if (boundingLost_) XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+    if (inputLost_) XShapeCombineMask(display_, window_, ShapeInput, 0, 0, None, ShapeSet);
+    boundingLost_ = inputLost_ = false;
+}
+
+// One round trip tells whether the map took effect; one a window manager
+// swallowed is made again at the next enforce.
+void KeptWindow::map() {
+    mapSerial_ = NextRequest(display_);
+    if (raiseOnMap_) {
+        XMapRaised(display_, window_);
+    } else {
+        XMapWindow(display_, window_);
+    }
+    XWindowAttributes now{};
+    if (!XGetWindowAttributes(display_, window_, &now)) return;
+    mapped_ = now.map_state != IsUnmapped;
+    if (!now.override_redirect) attributesLost_ = true;
+}
+
+}  // namespace kestavo::x11

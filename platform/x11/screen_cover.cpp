@@ -1,0 +1,60 @@
+#include "platform/x11/screen_cover.h"
+
+namespace kestavo::x11 {
+
+ScreenCover::ScreenCover(Connection& connection, X11DesktopServices& desktop)
+    : connection_(connection),
+      display_(connection.display()),
+      desktop_(desktop),
+      window_(connection.display(), connection.shapeEventBase()) {}
+
+ScreenCover::~ScreenCover() { destroy(); }
+
+void ScreenCover::create() {
+    forms::PixelRect root{0, 0, connection_.rootWidth(), connection_.rootHeight()};
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = pixel_;
+    Window window = XCreateWindow(display_, connection_.root(), 0, 0, static_cast<unsigned>(root.width),
+                                  static_cast<unsigned>(root.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &attributes);
+    XStoreName(display_, window, "kestavo screen cover");
+    window_.keep(window, connection_.root(), root, NoEventMask);
+    window_.setBackground(pixel_);
+    window_.show();
+}
+
+void ScreenCover::destroy() {
+    if (window_.window() == None) return;
+    desktop_.keepBelow(None);
+    if (!window_.destroyed()) XDestroyWindow(display_, window_.window());
+    window_.forget();
+}
+
+void ScreenCover::cover(unsigned long pixel) {
+    pixel_ = pixel;
+    if (window_.window() == None) create();
+    window_.setBackground(pixel);
+    window_.place({0, 0, connection_.rootWidth(), connection_.rootHeight()});
+}
+
+void ScreenCover::uncover() { destroy(); }
+
+void ScreenCover::observe(const XEvent& event) { window_.observe(event); }
+
+bool ScreenCover::enforce() {
+    if (window_.window() == None) return true;
+    // Destroyed by another client: a new one takes its place.
+    if (window_.destroyed()) {
+        window_.forget();
+        desktop_.keepBelow(None);
+        create();
+    }
+    unsigned sends = window_.sends();
+    bool holds = window_.enforce();
+    // Mapped again or new, it went on top: the form goes back above it.
+    if (window_.sends() != sends) desktop_.keepBelow(window_.window());
+    return holds;
+}
+
+}  // namespace kestavo::x11
