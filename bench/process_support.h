@@ -3,6 +3,7 @@
 // What the benchmarks of the real program share, whatever its display:
 // child processes, medians, and the kernel's account of a process.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,16 @@ inline std::vector<pid_t> childrenOf(pid_t pid) {
     std::vector<pid_t> children;
     for (pid_t child = 0; file >> child;) children.push_back(child);
     return children;
+}
+
+// Runs the calling thread ahead of every ordinary one, so that the time it
+// notes on waking is the time it was woken, however busy the machine.
+// Other threads, and the children any thread starts, run as usual. False
+// where the system does not allow it (only root may).
+inline bool runAheadOfOrdinaryThreads() {
+    sched_param param{};
+    param.sched_priority = 1;
+    return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
 }
 
 // The load average over the last minute, five and fifteen minutes.

@@ -43,7 +43,10 @@ public:
         if (display_ == nullptr) throw std::runtime_error("cannot open the display");
         XSelectInput(display_, window, KeyPressMask);
         XSync(display_, False);
-        thread_ = std::thread([this] { at_ = waitForKeyPress(); });
+        thread_ = std::thread([this] {
+            runAheadOfOrdinaryThreads();
+            at_ = waitForKeyPress();
+        });
     }
     ~KeyWatch() {
         if (thread_.joinable()) thread_.join();
@@ -175,6 +178,10 @@ int main(int argc, char** argv) {
     bool withI3lock = installed("i3lock");
     try {
         XInitThreads();
+        // The bench's own threads note the key press and the grabs the
+        // moment they see them; on a loaded machine an ordinary thread can
+        // wait milliseconds for a processor after the event has come.
+        bool ahead = runAheadOfOrdinaryThreads();
         // A binary just built is still dirty in the page cache, and would
         // count as private dirty memory of the process that maps it.
         sync();
@@ -201,6 +208,7 @@ int main(int argc, char** argv) {
         std::printf("One lock on Xvfb %s at 1280x1024, medians of %d runs, binaries taking turns\n",
                     virtualDisplay.name().c_str(), runs);
         std::printf("load average (1, 5, 15 min): %s before, %s after\n", loadBefore.c_str(), loadAverage().c_str());
+        if (!ahead) std::printf("the bench's threads ran at ordinary priority: under load its times come late\n");
         for (std::size_t b = 0; b < binaries.size(); ++b) std::printf("  [%zu] %s\n", b + 1, binaries[b].c_str());
         std::printf("  %-40s", "");
         for (std::size_t b = 0; b < binaries.size(); ++b) std::printf("%9s[%zu]", "", b + 1);

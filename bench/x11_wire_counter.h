@@ -106,7 +106,10 @@ public:
     explicit WireCounter(std::string serverSocket) : serverSocket_(std::move(serverSocket)) {
         wake_ = eventfd(0, EFD_CLOEXEC);
         takeDisplayNumber();
-        thread_ = std::thread([this] { relay(); });
+        thread_ = std::thread([this] {
+            runAheadOfOrdinaryThreads();
+            relay();
+        });
     }
     ~WireCounter() {
         std::uint64_t one = 1;
