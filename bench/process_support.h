@@ -3,6 +3,7 @@
 // What the benchmarks of the real program share, whatever its display:
 // child processes, medians, and the kernel's account of a process.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,13 +73,63 @@ inline SchedStat schedStatOf(pid_t pid) {
     return stat;
 }
 
-inline double statusKb(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A field in kB of a /proc file of lines "Name:   value kB".
+inline double procFieldKb(pid_t pid, const std::string& file, const std::string& field) {
+    std::ifstream lines("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
-    while (std::getline(status, line)) {
+    while (std::getline(lines, line)) {
         if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
     }
     return 0;
+}
+
+inline double statusKb(pid_t pid, const std::string& field) { return procFieldKb(pid, "status", field); }
+
+// What a process costs in memory, in kB. Pss shares each page among the
+// processes that map it, so it adds up across processes; private dirty
+// pages are the ones no other process shares and only swap could free.
+struct MemoryUse {
+    double rssKb = 0;
+    double pssKb = 0;
+    double privateDirtyKb = 0;
+
+    MemoryUse& operator+=(const MemoryUse& other) {
+        rssKb += other.rssKb;
+        pssKb += other.pssKb;
+        privateDirtyKb += other.privateDirtyKb;
+        return *this;
+    }
+};
+
+inline MemoryUse memoryOf(pid_t pid) {
+    return {procFieldKb(pid, "smaps_rollup", "Rss:"), procFieldKb(pid, "smaps_rollup", "Pss:"),
+            procFieldKb(pid, "smaps_rollup", "Private_Dirty:")};
+}
+
+// The children of a single-threaded process.
+inline std::vector<pid_t> childrenOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child = 0; file >> child;) children.push_back(child);
+    return children;
+}
+
+// Runs the calling thread ahead of every ordinary one, so that the time it
+// notes on waking is the time it was woken, however busy the machine.
+// Other threads, and the children any thread starts, run as usual. False
+// where the system does not allow it (only root may).
+inline bool runAheadOfOrdinaryThreads() {
+    sched_param param{};
+    param.sched_priority = 1;
+    return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
+// The load average over the last minute, five and fifteen minutes.
+inline std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 }  // namespace kestavo::bench

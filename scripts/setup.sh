@@ -28,7 +28,7 @@ private_display_packages=(
 # Every test, on top of the two sets above.
 test_packages=(
   git libgtest-dev libgmock-dev googletest                            # unit and pixel tests
-  libxtst-dev                                                         # the benchmarks, the X11 tests' rival
+  libxtst-dev i3lock                                                  # the benchmarks, the X11 tests' rival; i3lock beside the panel
   xauth xinput x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox  # X11 end to end
   bubblewrap                                                          # the system log, caught from outside
   sway wtype grim adwaita-icon-theme                                  # Wayland end to end, with a cursor theme

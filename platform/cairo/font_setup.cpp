@@ -4,7 +4,11 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace kestavo::cairo_backend {
 
@@ -13,13 +17,43 @@ extern const char kFontsConf[];
 
 namespace {
 
+// The two faces the panel draws with, where their Debian packages put them.
+constexpr const char* kPanelFaces[] = {
+    "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf",  // AR PL SungtiL GB
+    "/usr/share/fonts/truetype/arphic-gkai00mp/gkai00mp.ttf",  // AR PL KaitiM GB
+};
+constexpr const char* kSystemFontFolders[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
+
+// Knowing only the folders of the panel's two faces, fontconfig maps two
+// small caches and matches among two fonts instead of every font of the
+// system. Where either face is missing, the system's folders, and the
+// other faces fonts.conf names, stand in.
+std::string fontFolders() {
+    auto present = [](const char* face) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(face, error);
+    };
+    std::string folders = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+    if (std::all_of(std::begin(kPanelFaces), std::end(kPanelFaces), present)) {
+        for (const char* face : kPanelFaces) {
+            folders += "  <dir>" + std::filesystem::path(face).parent_path().string() + "</dir>\n";
+        }
+    } else {
+        for (const char* folder : kSystemFontFolders) folders += std::string("  <dir>") + folder + "</dir>\n";
+    }
+    return folders + "</fontconfig>\n";
+}
+
+bool parse(FcConfig* config, const char* document) {
+    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(document), FcTrue);
+}
+
 FcConfig* loadConfig() {
     FcConfig* config = FcConfigCreate();
     if (config == nullptr) {
         throw std::runtime_error("fontconfig: cannot create a configuration");
     }
-    const auto* text = reinterpret_cast<const FcChar8*>(kFontsConf);
-    if (!FcConfigParseAndLoadFromMemory(config, text, FcTrue) || !FcConfigBuildFonts(config)) {
+    if (!parse(config, kFontsConf) || !parse(config, fontFolders().c_str()) || !FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
         throw std::runtime_error("fontconfig: cannot load the built-in font configuration");
     }

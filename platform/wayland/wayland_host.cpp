@@ -4,6 +4,7 @@
 
 #include "core/twips.h"
 #include "platform/keysyms/keysym_keys.h"
+#include "platform/posix/freed_heap.h"
 #include "platform/wayland/event_loop.h"
 #include "platform/wayland/input_map.h"
 
@@ -156,6 +157,7 @@ void WaylandHost::flushPaint() {
         settled_ = true;
         wl_display_flush(connection_.display());
         app_.measurer().measure("确定加锁状态", forms::Font{});
+        posix::releaseFreedHeap();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/twips.h"
 #include "platform/forms/events.h"
 #include "platform/forms/painted_area.h"
+#include "platform/posix/freed_heap.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
 #include "platform/x11/input_method.h"
@@ -76,6 +77,7 @@ void X11Host::settle() {
     settled_ = true;
     inputMethod_ = std::make_unique<InputMethod>(display_, window_);
     app_.measurer().measure("确定加锁状态", forms::Font{});
+    posix::releaseFreedHeap();
 }
 
 // The window follows the form when the event that moved it is over, so a

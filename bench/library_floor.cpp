@@ -1,0 +1,8 @@
+// Links every library kestavo links and does nothing but wait: what its
+// memory shows is what loading those libraries costs any program, the
+// floor under kestavo's own figures.
+#include <unistd.h>
+
+int main() {
+    for (;;) pause();
+}
