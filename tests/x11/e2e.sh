@@ -152,6 +152,8 @@ case_kill9() {
     start_kestavo
     lock secret
     kill -9 "$kestavo_pid"
+    # Reaped here, so bash prints no notice of the killed job into the log.
+    wait "$kestavo_pid" 2>/dev/null || true
     eventually ended || fail "kill -9 did not end it"
     grab_is keyboard GrabSuccess || fail "the keyboard grab outlived kill -9"
     grab_is pointer GrabSuccess || fail "the pointer grab outlived kill -9"
