@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "${KESTAVO_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop lock panel with a password")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Kestavo shows a small skinned panel with a password box and a Lock button.
-Locked, it covers the primary monitor, holds the pointer inside the panel,
+Locked, it covers every monitor, holds the pointer inside the panel,
 keeps its window above all others and takes the keyboard from other
 programs, natively on X11 and on Wayland compositors that offer the layer
 shell. It refuses to close until the same password is typed again; an

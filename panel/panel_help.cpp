@@ -28,7 +28,10 @@ std::string panelKeysHelp(const PanelSettings& settings) {
            "  Esc         close the panel, only while it is unlocked\n"
            "  F1          about Kestavo\n"
            "  Tab         move to the next control (Shift+Tab: back)\n"
-           "A wrong password stays in the box: erase it with Backspace before the next try.\n"
+           "  Home, End, Left, Right  move in the password box (with Shift: select)\n"
+           "  Delete, Backspace       remove the selection or a character\n"
+           "A wrong password stays in the box: erase it with Backspace before the next try\n"
+           "(at the end of a long one, Shift+Home and then Backspace erase it all).\n"
            "\n"
            "Emergency exit: hold the " +
            chordWords(settings.exitChord) +

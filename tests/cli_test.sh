@@ -74,7 +74,8 @@ check "a user meets no developer's hint without --help" "$(grep -c -- --screensh
 
 help=$("$kestavo" --help)
 for topic in "  Enter " "  Esc " "  F1 " "  Tab " "Emergency exit: hold the left and right mouse buttons" \
-    "Exit status:" "  0  " "  1  " "  2  " "A wrong password stays in the box" "journalctl -t kestavo" \
+    "Exit status:" "  0  " "  1  " "  2  " "A wrong password stays in the box" "Shift+Home and then Backspace" \
+    "  Home, End, Left, Right  move in the password box" "journalctl -t kestavo" \
     "--screenshot=FILE  render the panel" "  --                 end the options"; do
     check "--help tells of '$topic'" "$(grep -qF -- "$topic" <<<"$help" && echo yes)" yes
 done

@@ -31,6 +31,9 @@ std::string windowsHelpText() {
            "\n" +
            panelKeysHelp() +
            "\n"
+           "Every lock, failed unlock attempt, unlock and emergency exit is written to\n"
+           "the Application event log, source Kestavo, with nothing of the password.\n"
+           "\n"
            "Exit status:\n"
            "  0  the panel was closed or left by the emergency exit; --help or\n"
            "     --version did their work\n"
