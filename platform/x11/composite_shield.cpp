@@ -45,6 +45,9 @@ void CompositeShield::create() {
     forms::PixelRect rect{0, 0, connection_.rootWidth(), connection_.rootHeight()};
     Window overlay = XCompositeGetOverlayWindow(display_, root);
     overlay_.keep(overlay, root, rect, NoEventMask);
+    // The server maps the overlay window when it makes it, and mapping a
+    // mapped window brings no MapNotify to wait for.
+    overlay_.learnMapState();
     overlay_.leaveInputShape();
     overlay_.show();
     // Whoever shaped it before (a compositor may hide it so) would cut the

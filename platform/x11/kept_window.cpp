@@ -49,6 +49,13 @@ void KeptWindow::setBackground(unsigned long pixel) {
 
 void KeptWindow::show() { wantMapped_ = true; }
 
+void KeptWindow::learnMapState() {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window_, &attributes)) return;
+    mapped_ = attributes.map_state != IsUnmapped;
+    if (mapped_ && !attributes.override_redirect) attributesLost_ = true;
+}
+
 void KeptWindow::hide() { wantMapped_ = false; }
 
 bool KeptWindow::observe(const XEvent& event) {

@@ -37,6 +37,9 @@ public:
     void reparent(Window parent);
     void setBackground(unsigned long pixel);
     void show();
+    // Reads from the server whether the window is mapped now: for a window
+    // that someone else may have mapped already, whose map brings no event.
+    void learnMapState();
     void hide();
     // Raise on every map (a window that must lie above others).
     void mapRaised() { raiseOnMap_ = true; }
