@@ -47,7 +47,7 @@ InputMethod::InputMethod(Display* display, Window client) : display_(display) {
     // Without a server Xlib would read the locale's compose table itself,
     // into four times the memory the same table takes in xkbcommon.
     if (server != Server::Answers && !(server == Server::Absent && thaiMethod(method))) {
-        compose_ = std::make_unique<ComposeKeys>();
+        compose_ = std::make_unique<ComposeKeys>(display_);
         return;
     }
     method_ = XOpenIM(display_, nullptr, nullptr, nullptr);
