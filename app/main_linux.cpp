@@ -6,9 +6,11 @@
 #include "app/command_line.h"
 #include "app/run_panel.h"
 #include "app/screenshot.h"
+#include "platform/posix/freed_heap.h"
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
+    kestavo::posix::useOneHeapArena();
     using kestavo::CommandLine;
     CommandLine command;
     try {

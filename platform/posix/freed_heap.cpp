@@ -4,6 +4,8 @@
 
 namespace kestavo::posix {
 
+void useOneHeapArena() { mallopt(M_ARENA_MAX, 1); }
+
 void releaseFreedHeap() { malloc_trim(0); }
 
 }  // namespace kestavo::posix

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -12,23 +13,42 @@
 namespace kestavo::x11 {
 namespace {
 
-// The server that "@im=NAME" among the locale modifiers names, if any.
-std::string serverName(const char* modifiers) {
+// The NAME of "@im=NAME" among the locale modifiers, if any.
+std::string methodName(const char* modifiers) {
     const char* at = modifiers != nullptr ? std::strstr(modifiers, "@im=") : nullptr;
     if (at == nullptr) return {};
     std::string name(at + 4);
-    name = name.substr(0, name.find('@'));
-    return name == "none" || name == "local" ? std::string() : name;
+    return name.substr(0, name.find('@'));
+}
+
+// The server that name stands for, if any.
+std::string serverName(const std::string& name) { return name == "none" || name == "local" ? std::string() : name; }
+
+// Xlib's own method for a Thai locale checks the order of what is typed,
+// which a compose table does not; it serves these names alone.
+bool thaiMethod(const std::string& name) {
+    const char* locale = std::setlocale(LC_CTYPE, nullptr);
+    bool thai = locale != nullptr && std::strncmp(locale, "th", 2) == 0 &&
+                (locale[2] == '_' || locale[2] == '.' || locale[2] == '@' || locale[2] == 0);
+    return thai && (name.empty() || name == "BasicCheck" || name == "Strict" || name == "Thaicat" ||
+                    name == "Passthrough");
 }
 
 }  // namespace
 
 InputMethod::InputMethod(Display* display, Window client) : display_(display) {
-    std::string name = serverName(XSetLocaleModifiers(""));
-    if (!name.empty() && !serverAnswers(name.c_str(), client)) {
+    std::string method = methodName(XSetLocaleModifiers(""));
+    std::string name = serverName(method);
+    Server server = name.empty() ? Server::Absent : askServer(name.c_str(), client);
+    if (server == Server::Silent) {
         posix::warn("the input method '" + name + "' did not answer within " + std::to_string(kAnswerMs) +
                     " ms; keys are read without it");
-        XSetLocaleModifiers("@im=none");
+    }
+    // Without a server Xlib would read the locale's compose table itself,
+    // into four times the memory the same table takes in xkbcommon.
+    if (server != Server::Answers && !(server == Server::Absent && thaiMethod(method))) {
+        compose_ = std::make_unique<ComposeKeys>(display_);
+        return;
     }
     method_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     if (method_ != nullptr) {
@@ -44,12 +64,12 @@ InputMethod::~InputMethod() {
 
 // What Xlib asks first: the selection "@server=NAME" converted to LOCALES.
 // A name no server claims, or no LOCALES atom yet, makes Xlib fall back at
-// once, so only an owner that keeps silent is a risk.
-bool InputMethod::serverAnswers(const char* name, Window client) {
+// once to its own method, so only an owner that keeps silent is a risk.
+InputMethod::Server InputMethod::askServer(const char* name, Window client) {
     std::string selectionName = std::string("@server=") + name;
     Atom selection = XInternAtom(display_, selectionName.c_str(), True);
     Atom locales = XInternAtom(display_, "LOCALES", True);
-    if (selection == None || locales == None || XGetSelectionOwner(display_, selection) == None) return true;
+    if (selection == None || locales == None || XGetSelectionOwner(display_, selection) == None) return Server::Absent;
     Atom property = XInternAtom(display_, "_KESTAVO_IM_PROBE", False);
     XConvertSelection(display_, selection, locales, property, client, CurrentTime);
     XFlush(display_);
@@ -60,10 +80,10 @@ bool InputMethod::serverAnswers(const char* name, Window client) {
         if (XCheckTypedWindowEvent(display_, client, SelectionNotify, &event) &&
             event.xselection.selection == selection) {
             if (event.xselection.property != None) XDeleteProperty(display_, client, property);
-            return true;
+            return Server::Answers;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
+        if (left <= 0) return Server::Silent;
         pollfd fd{ConnectionNumber(display_), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(left));
         // Reads what came; a closed connection ends the program.

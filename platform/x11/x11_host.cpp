@@ -302,7 +302,18 @@ void X11Host::keyPress(XKeyEvent& event) {
         if (status == XLookupChars) keysym = XLookupKeysym(&event, 0);
     } else {
         XLookupString(&event, buffer, sizeof buffer - 1, &keysym, nullptr);
-        text = keysymText(keysym);
+        ComposeKeys* compose = inputMethod_ != nullptr ? inputMethod_->compose() : nullptr;
+        ComposeKeys::Result composed = compose != nullptr ? compose->feed(keysym) : ComposeKeys::Result{};
+        if (composed.composed) {
+            // As Xlib's method gives a finished sequence: its text, and its
+            // keysym or none.
+            text = composed.text;
+            keysym = composed.keysym;
+        } else if (composed.consumed) {
+            return;
+        } else {
+            text = keysymUtf8(keysym);
+        }
     }
     std::int16_t shift = shiftMask(event.state);
     if (std::int16_t code = virtualKey(keysym)) app_.keyDown(code, shift);

@@ -91,6 +91,15 @@ case_close_refused() {
     unlock secret
 }
 
+# Without an input method server, dead keys and Multi_key compose through
+# the locale's table; a key that breaks a sequence is dropped with it.
+case_compose() {
+    start_kestavo
+    xdotool key --delay 60 dead_acute e Multi_key o c dead_acute q x Return
+    eventually locked_geometry || fail "Enter did not lock: window at $(geometry)"
+    unlock "é©x"
+}
+
 case_wrong_password() {
     start_kestavo
     lock secret
