@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/posix/warning.h"
+
 namespace kestavo::x11 {
 namespace {
 
@@ -35,8 +37,9 @@ InputDevices::InputDevices(Display* display, Window root) : display_(display), r
         opcode_ = -1;
         return;
     }
+    // From 2.1 on, raw events come whatever grabs there are.
     int major = 2;
-    int minor = 0;
+    int minor = 1;
     if (XIQueryVersion(display_, &major, &minor) != Success) {
         opcode_ = -1;
         return;
@@ -56,10 +59,23 @@ InputDevices::InputDevices(Display* display, Window root) : display_(display), r
     }
 }
 
-void InputDevices::grab() { wanted_ = true; }
+// Locked, a raw key press asks for the hierarchy again: it comes even from
+// a slave keyboard that another client's grab floated, which no hierarchy
+// event tells of.
+void InputDevices::grab() {
+    wanted_ = true;
+    warned_ = false;
+    if (opcode_ < 0) return;
+    EventMask events{XI_HierarchyChanged, XI_RawKeyPress};
+    XISelectEvents(display_, root_, &events.mask, 1);
+}
 
 void InputDevices::release() {
     wanted_ = false;
+    if (opcode_ >= 0) {
+        EventMask hierarchy{XI_HierarchyChanged};
+        XISelectEvents(display_, root_, &hierarchy.mask, 1);
+    }
     for (Device& device : devices_) {
         if (device.held) XIUngrabDevice(display_, device.id, CurrentTime);
         device.held = false;
@@ -103,9 +119,21 @@ bool InputDevices::enforce() {
         if (device.held) continue;
         // A keyboard's keys come to us; a pointer's input goes nowhere.
         EventMask mask = device.keyboard ? EventMask{XI_KeyPress} : EventMask{};
-        device.held = XIGrabDevice(display_, device.id, root_, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
-                                   True, &mask.mask) == GrabSuccess;
+        int result = XIGrabDevice(display_, device.id, root_, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
+                                  True, &mask.mask);
+        device.held = result == GrabSuccess;
         all = all && device.held;
+        // Another client's grab of a slave keyboard floats it, and only that
+        // client gets its keys until it lets go; nothing can take it back.
+        // Once let go the slave is attached again, with no event for it: the
+        // hierarchy is read again before the next try, which must not float
+        // an attached slave.
+        if (!device.held) stale_ = true;
+        if (device.keyboard && result == AlreadyGrabbed && !warned_) {
+            warned_ = true;
+            posix::warn("another X client holds a keyboard while the panel is locked: it may read what is typed "
+                        "there, the password too");
+        }
     }
     return all;
 }
@@ -115,6 +143,7 @@ bool InputDevices::observe(XEvent& event, Window window) {
     if (!XGetEventData(display_, &event.xcookie)) return true;
     switch (event.xcookie.evtype) {
     case XI_HierarchyChanged:
+    case XI_RawKeyPress:
         stale_ = true;
         break;
     case XI_KeyPress:

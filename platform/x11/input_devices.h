@@ -14,7 +14,11 @@ namespace kestavo::x11 {
 // them. While the lock is wanted, each of those is grabbed on the root
 // through XInput 2, and the hierarchy is followed at once: a master added
 // or a slave reattached or floated is grabbed in the same batch. What they
-// type reaches the form like the core keyboard's keys.
+// type reaches the form like the core keyboard's keys. Another client's
+// XInput 2 grab of a slave keyboard floats it past every master's grab and
+// cannot be taken back; the panel says so. (Grabbing the slave keyboards
+// first would float them for us, but Xephyr of Debian 12 crashes when such
+// a slave is let go after the screen was resized.)
 class InputDevices {
 public:
     // Without XInput 2 there is only the core pair, and nothing to do.
@@ -51,6 +55,8 @@ private:
     // Our client pointer's master, whose pair the core grabs hold.
     int corePointer_ = 0;
     bool wanted_ = false;
+    // Said once a lock that another client holds a keyboard.
+    bool warned_ = false;
     bool stale_ = true;
     std::vector<Device> devices_;
     std::optional<XKeyEvent> key_;

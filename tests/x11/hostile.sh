@@ -139,6 +139,35 @@ case_new_master() {
     eventually grep -q key "$work/normal" || fail "after the unlock the second master still types nowhere"
 }
 
+# Another client's XInput 2 grab of a slave keyboard floats it and takes its
+# keys past every master's grab, and no client can take it back (grabbing
+# the slaves first would do, but Xephyr of Debian 12 crashes when one is let
+# go after a resize): the panel says so once, at the first key typed, and
+# once the attacker lets go the slaves are attached again and the password
+# opens the lock.
+holds_keyboard="another X client holds a keyboard while the panel is locked"
+slaves_attached() { ! xinput list --short | grep -q 'floating slave'; }
+case_slave_grab() {
+    need xinput
+    start_kestavo
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold before the attack"
+    "$rival" xi-grab-slaves >"$work/slaves" &
+    local attacker=$!
+    pids+=("$attacker")
+    eventually grep -q Grab "$work/slaves" || fail "the attacker grabbed nothing"
+    xdotool key x
+    eventually grep -q "$holds_keyboard" "$work/kestavo.err" || fail "the panel did not say that a keyboard is held"
+    xdotool key y
+    eventually grep -q "key.*key" <(tail -n +2 "$work/slaves" | tr '\n' ' ') || fail "the attacker read no keys"
+    kill "$attacker"
+    wait "$attacker" 2>/dev/null || true
+    eventually slaves_attached || fail "a slave stayed floating once the attacker let go"
+    eventually lock_holds || fail "the lock did not hold after the attack"
+    unlock "$password"
+    [[ $(grep -c "$holds_keyboard" "$work/kestavo.err") == 1 ]] || fail "the panel did not say it once"
+}
+
 # Composite: another client keeps the pictures of the lock's window, or of
 # every window, to itself, or draws into the overlay window, or undoes it.
 # The shield in the overlay window still shows the grey field and the

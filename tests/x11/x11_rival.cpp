@@ -44,6 +44,9 @@ int usage() {
         "                           (by name) to WIN\n"
         "  xi-type POINTER TEXT     type TEXT (ASCII, \\n for Return) through the\n"
         "                           XTest keyboard of the master pair of POINTER\n"
+        "  xi-grab-slaves           grab every slave keyboard (XInput 2); print the\n"
+        "                           results on one line, then every key that reaches\n"
+        "                           it; stays until killed\n"
         "  redirect WIN | redirect-children\n"
         "                           redirect WIN, or every child of the root, into\n"
         "                           pictures of our own (Composite, Manual); stays\n"
@@ -222,6 +225,43 @@ int typeThrough(Display* display, const std::string& pointerName, const std::str
     return 0;
 }
 
+// A key logger past the masters' grabs: an XInput 2 grab of a slave
+// keyboard floats it, and its keys then go to the grab alone. Every slave
+// keyboard, attached or floating, is grabbed; the results are printed on
+// one line, then every key that reaches us.
+int grabSlaveKeyboards(Display* display) {
+    Window root = DefaultRootWindow(display);
+    int count = 0;
+    XIDeviceInfo* infos = XIQueryDevice(display, XIAllDevices, &count);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    bits[XI_KeyPress >> 3] = static_cast<unsigned char>(1 << (XI_KeyPress & 7));
+    XIEventMask mask{XIAllDevices, sizeof bits, bits};
+    std::string results;
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& info = infos[i];
+        bool keys = false;
+        for (int c = 0; c < info.num_classes; ++c) keys = keys || info.classes[c]->type == XIKeyClass;
+        if (info.use == XIMasterKeyboard || info.use == XIMasterPointer || !keys) continue;
+        int result = XIGrabDevice(display, info.deviceid, root, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
+                                  False, &mask);
+        results += std::string(results.empty() ? "" : " ") + grabName(result);
+    }
+    XIFreeDeviceInfo(infos);
+    std::puts(results.c_str());
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == GenericEvent && XGetEventData(display, &event.xcookie)) {
+            if (event.xcookie.evtype == XI_KeyPress) {
+                std::printf("key %d\n", static_cast<const XIDeviceEvent*>(event.xcookie.data)->detail);
+                std::fflush(stdout);
+            }
+            XFreeEventData(display, &event.xcookie);
+        }
+    }
+}
+
 [[noreturn]] void stay(const char* what) {
     std::puts(what);
     std::fflush(stdout);
@@ -381,6 +421,8 @@ int main(int argc, char** argv) {
         status = fakeWindowManager(display, parseWindow(argv[2]));
     } else if (command == "xi-focus" && argc == 4) {
         status = focusDevice(display, argv[2], parseWindow(argv[3]));
+    } else if (command == "xi-grab-slaves" && argc == 2) {
+        status = grabSlaveKeyboards(display);
     } else if (command == "xi-type" && argc == 4) {
         status = typeThrough(display, argv[2], argv[3]);
     } else if (command == "redirect" && argc == 3) {
