@@ -162,9 +162,11 @@ case_slave_grab() {
     eventually grep -q "key.*key" <(tail -n +2 "$work/slaves" | tr '\n' ' ') || fail "the attacker read no keys"
     kill "$attacker"
     wait "$attacker" 2>/dev/null || true
-    eventually slaves_attached || fail "a slave stayed floating once the attacker let go"
     eventually lock_holds || fail "the lock did not hold after the attack"
     unlock "$password"
+    # A slave the attacker let go may still float for a moment, and the lock
+    # then holds it too; the unlock gives it back to its master.
+    eventually slaves_attached || fail "a slave stayed floating after the unlock"
     [[ $(grep -c "$holds_keyboard" "$work/kestavo.err") == 1 ]] || fail "the panel did not say it once"
 }
 
