@@ -9,6 +9,9 @@
 # tools are missing is skipped (status 77). Every process started here is
 # ended on exit, whatever happens.
 set -euo pipefail
+# ImageMagick's OpenMP threads can spin forever when many of its programs
+# run at once, as they do under ctest -j: one thread each.
+export MAGICK_THREAD_LIMIT=1
 
 kestavo_bin=$1
 probe=$2

@@ -9,6 +9,9 @@ work=$(mktemp -d /tmp/kestavo-e2e.XXXXXX)
 pids=()
 xvfb_pid=""
 kestavo_pid=""
+# ImageMagick's OpenMP threads can spin forever when many of its programs
+# run at once, as they do under ctest -j: one thread each.
+export MAGICK_THREAD_LIMIT=1
 
 # Clients go first and at once; the server is asked to end, so that it
 # removes its socket.
