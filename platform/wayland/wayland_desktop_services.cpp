@@ -232,6 +232,15 @@ void WaylandDesktopServices::flushCovers() {
 void WaylandDesktopServices::askSessionLock() {
     sessionLock_ = std::make_unique<SessionLock>(connection_, background_);
     sessionLock_->onStateChanged = [this] { sessionLockChanged(); };
+    // Events still to come may name the form's surface: nothing points at
+    // one that an output or the lock took with it.
+    sessionLock_->onSurfaceGoing = [this](const LockSurface* surface) {
+        if (surface != formSurface_) return;
+        dropConstraint();
+        formSurface_ = nullptr;
+        claim_.setSurface(nullptr);
+        if (onFormSurfaceChanged) onFormSurfaceChanged();
+    };
 }
 
 void WaylandDesktopServices::takeOverSessionLock() {
