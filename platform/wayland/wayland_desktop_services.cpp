@@ -181,6 +181,11 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
     storePreviousState(pvParam, screenSaver_);
     bool running = uiParam != 0;
+    // The cursor theme, read at its first use, takes long enough that a
+    // flood of pointer motion meanwhile fills the compositor's buffer for
+    // us, and a compositor drops a client whose buffer is full: it is read
+    // as the lock begins, not at the first motion over the lock.
+    if (running) seat_.arrow().ready();
     bool was = screenSaver_;
     screenSaver_ = running;
     if (connection_.sessionLocks() != nullptr) {

@@ -616,6 +616,27 @@ case_kill9() {
     eventually test -e "$marks/locked_binding" || fail "a binding for the locked session did not run after kill -9"
 }
 
+# A flood of motion from another virtual pointer while locked: the panel
+# reads it as fast as it comes, stays locked, and the password unlocks. A
+# compositor drops a client that falls behind.
+case_pointer_flood() {
+    start_window
+    start_kestavo
+    lock secret
+    local i
+    for ((i = 0; i < 10000; i++)); do
+        echo "move 1 1"
+        echo "move -1 -1"
+    done | "$probe" pointer >/dev/null
+    # Typed after the whole flood reached the compositor.
+    type_text x
+    eventually star_shows || fail "the locked panel took no key after the flood"
+    alive || fail "the flood ended the panel"
+    covered || fail "the flood changed the lock"
+    key BackSpace
+    unlock secret
+}
+
 case_close_unlocked() {
     start_kestavo
     kill -TERM "$kestavo_pid"
