@@ -10,7 +10,7 @@ namespace kestavo::wayland {
 // on two surfaces of ours: one the compositor shows as the cursor over our
 // surfaces, one the held pointer draws. The theme holds every cursor it
 // has, half a megabyte of pictures, so it goes as soon as both surfaces
-// show the arrow; they keep it. Loaded at the first use.
+// show the arrow; they keep it. Loaded at the first use, or before.
 class CursorArrow {
 public:
     explicit CursorArrow(Connection& connection) : connection_(connection) {}

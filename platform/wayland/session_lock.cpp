@@ -44,7 +44,7 @@ void SessionLock::locked() {
 void SessionLock::finished() {
     bool wasLocked = state_ == State::Locked;
     state_ = wasLocked ? State::Ended : State::Refused;
-    surfaces_.clear();
+    dropSurfaces();
     if (lock_ != nullptr) {
         // A lock that was granted still ends by unlocking, refused or not.
         if (wasLocked) {
@@ -69,7 +69,7 @@ void SessionLock::keep() {
 }
 
 void SessionLock::unlockNow() {
-    surfaces_.clear();
+    dropSurfaces();
     ext_session_lock_v1_unlock_and_destroy(lock_);
     lock_ = nullptr;
     state_ = State::Unlocked;
@@ -80,6 +80,13 @@ void SessionLock::unlockNow() {
 void SessionLock::settle() {
     while (state_ == State::Asked) connection_.roundtrip();
     if (unlocking_) connection_.roundtrip();
+}
+
+void SessionLock::dropSurfaces() {
+    if (onSurfaceGoing) {
+        for (const auto& surface : surfaces_) onSurfaceGoing(surface.get());
+    }
+    surfaces_.clear();
 }
 
 LockSurface* SessionLock::firstSurface() const {
@@ -95,8 +102,10 @@ void SessionLock::followOutputs() {
     if (state_ != State::Locked || unlocking_) return;
     std::vector<const Output*> outputs = connection_.outputs();
     std::erase_if(surfaces_, [&](const auto& surface) {
-        return std::none_of(outputs.begin(), outputs.end(),
-                            [&](const Output* o) { return o->name() == surface->outputName(); });
+        bool gone = std::none_of(outputs.begin(), outputs.end(),
+                                 [&](const Output* o) { return o->name() == surface->outputName(); });
+        if (gone && onSurfaceGoing) onSurfaceGoing(surface.get());
+        return gone;
     });
     for (const Output* output : outputs) {
         auto covering = std::find_if(surfaces_.begin(), surfaces_.end(),

@@ -36,6 +36,8 @@ public:
     State state() const { return state_; }
     // Told when the state changes.
     std::function<void()> onStateChanged;
+    // Told of each surface just before it goes, while it still exists.
+    std::function<void(const LockSurface*)> onSurfaceGoing;
 
     // Ends the lock: at once if locked, else when the compositor answers.
     void unlock();
@@ -58,6 +60,7 @@ public:
 
 private:
     void unlockNow();
+    void dropSurfaces();
 
     Connection& connection_;
     forms::Color background_;

@@ -181,6 +181,11 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
     storePreviousState(pvParam, screenSaver_);
     bool running = uiParam != 0;
+    // The cursor theme, read at its first use, takes long enough that a
+    // flood of pointer motion meanwhile fills the compositor's buffer for
+    // us, and a compositor drops a client whose buffer is full: it is read
+    // as the lock begins, not at the first motion over the lock.
+    if (running) seat_.arrow().ready();
     bool was = screenSaver_;
     screenSaver_ = running;
     if (connection_.sessionLocks() != nullptr) {
@@ -232,6 +237,15 @@ void WaylandDesktopServices::flushCovers() {
 void WaylandDesktopServices::askSessionLock() {
     sessionLock_ = std::make_unique<SessionLock>(connection_, background_);
     sessionLock_->onStateChanged = [this] { sessionLockChanged(); };
+    // Events still to come may name the form's surface: nothing points at
+    // one that an output or the lock took with it.
+    sessionLock_->onSurfaceGoing = [this](const LockSurface* surface) {
+        if (surface != formSurface_) return;
+        dropConstraint();
+        formSurface_ = nullptr;
+        claim_.setSurface(nullptr);
+        if (onFormSurfaceChanged) onFormSurfaceChanged();
+    };
 }
 
 void WaylandDesktopServices::takeOverSessionLock() {

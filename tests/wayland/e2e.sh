@@ -324,6 +324,16 @@ add_output() {
     esac
     eventually grim -o HEADLESS-2 -t ppm - || fail "no second output"
 }
+# An output turned off, as its user would.
+output_off() { # output_off NAME
+    case $compositor in
+        sway*) swaymsg -q output "$1" disable ;;
+        labwc*)
+            "${from_root[@]}" env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+                wlr-randr --output "$1" --off
+            ;;
+    esac || fail "$1 did not turn off"
+}
 # Every pixel of an output shows the lock's grey, or none does.
 output_all_grey() { [[ $(grim -o "$1" -t ppm - | convert ppm:- -format '%k %[hex:p{0,0}]' info:-) == "1 ${grey#\#}" ]]; }
 output_free() { ! grim_has "$grey" -o "$1"; }
@@ -609,6 +619,27 @@ case_kill9() {
     eventually test -e "$marks/locked_binding" || fail "a binding for the locked session did not run after kill -9"
 }
 
+# A flood of motion from another virtual pointer while locked: the panel
+# reads it as fast as it comes, stays locked, and the password unlocks. A
+# compositor drops a client that falls behind.
+case_pointer_flood() {
+    start_window
+    start_kestavo
+    lock secret
+    local i
+    for ((i = 0; i < 10000; i++)); do
+        echo "move 1 1"
+        echo "move -1 -1"
+    done | "$probe" pointer >/dev/null
+    # Typed after the whole flood reached the compositor.
+    type_text x
+    eventually star_shows || fail "the locked panel took no key after the flood"
+    alive || fail "the flood ended the panel"
+    covered || fail "the flood changed the lock"
+    key BackSpace
+    unlock secret
+}
+
 case_close_unlocked() {
     start_kestavo
     kill -TERM "$kestavo_pid"
@@ -682,6 +713,28 @@ case_output_added() {
     covered || fail "the first output is no longer covered"
     unlock secret
     eventually output_free HEADLESS-2 || fail "the added output stayed covered after the unlock"
+}
+
+# The first output turned off while locked, with the held pointer on the
+# panel: the panel goes on the output left, still locked, and the password
+# unlocks.
+case_first_output_off() {
+    has_session_lock || skip "does not apply: sway 1.7 cannot turn a headless output off"
+    start_kestavo
+    add_output
+    lock secret
+    eventually output_all_grey HEADLESS-2 || fail "the second output is not covered"
+    pointer move 3 3
+    output_off HEADLESS-1
+    # The locked-state text in yellow.
+    eventually grim_has "#FFFF00" -o HEADLESS-2 || fail "the locked panel did not come to the output left"
+    alive || fail "the panel ended when the first output went"
+    type_text secret
+    key Return
+    # The unlocked panel stays there, in its grey; the corner shows the desktop.
+    corner_free() { [[ $(grim -o HEADLESS-2 -t ppm - | convert ppm:- -format '%[hex:p{0,0}]' info:-) != "${grey#\#}" ]]; }
+    eventually corner_free || fail "the right password did not unlock on the output left"
+    alive || fail "the panel ended"
 }
 
 # Another locker holds the session first: the compositor refuses the
