@@ -24,6 +24,8 @@ public:
     // A cover for every output there is but the first.
     void followOutputs();
     void flushPaint();
+    // Every cover is on screen, painted.
+    bool shown() const;
 
 private:
     struct Cover {

@@ -181,11 +181,7 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     if (uiAction != SPI_SETSCREENSAVERRUNNING) return;
     storePreviousState(pvParam, screenSaver_);
     bool running = uiParam != 0;
-    // The cursor theme, read at its first use, takes long enough that a
-    // flood of pointer motion meanwhile fills the compositor's buffer for
-    // us, and a compositor drops a client whose buffer is full: it is read
-    // as the lock begins, not at the first motion over the lock.
-    if (running) seat_.arrow().ready();
+    if (running) cursorDue_ = true;
     bool was = screenSaver_;
     screenSaver_ = running;
     if (connection_.sessionLocks() != nullptr) {
@@ -232,6 +228,18 @@ void WaylandDesktopServices::followOutputs() {
 
 void WaylandDesktopServices::flushCovers() {
     if (covers_ != nullptr) covers_->flushPaint();
+}
+
+// The cursor theme takes some 30 ms to read. Read at the first motion over
+// the lock, a flood of motion meanwhile fills the compositor's buffer for
+// us, and a compositor drops a client whose buffer is full; read as the
+// lock is asked for, it makes the lock late. So it is read once the lock
+// holds and what it painted has gone out.
+void WaylandDesktopServices::prepareCursor() {
+    if (!cursorDue_ || !inForce() || (covers_ != nullptr && !covers_->shown())) return;
+    cursorDue_ = false;
+    wl_display_flush(connection_.display());
+    seat_.arrow().ready();
 }
 
 void WaylandDesktopServices::askSessionLock() {

@@ -88,6 +88,8 @@ public:
     void followOutputs();
     // Paints the covers of the outputs beyond the first, if any.
     void flushCovers();
+    // Reads the cursor theme once a lock that began holds.
+    void prepareCursor();
 
     // Every effect asked for holds, as far as the compositor has said.
     bool inForce() const;
@@ -123,6 +125,7 @@ private:
     HeldPointer held_;
     KeyboardClaim claim_;
     bool screenSaver_ = false;
+    bool cursorDue_ = false;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     std::unique_ptr<SyncPoint> lockHandled_;
     std::unique_ptr<OutputCovers> covers_;

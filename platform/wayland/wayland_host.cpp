@@ -150,6 +150,7 @@ void WaylandHost::flushPaint() {
     // The surface the panel stood on waits until its successor shows.
     if (retiring_ != nullptr && panel_ != nullptr && panel_->shown() && !panel_->dirty()) retiring_.reset();
     desktop_.followFormSurface();
+    desktop_.prepareCursor();
     // The locked-state texts load their face on first use: once the panel
     // is on screen, before the first key, rather than between Enter and
     // the lock taking hold.
