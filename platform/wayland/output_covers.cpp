@@ -34,13 +34,13 @@ void OutputCovers::followOutputs() {
     }
 }
 
-// Nothing but grey: without a viewport to stretch a patch, buffers of the
-// output's size are filled with it.
 bool OutputCovers::shown() const {
     return std::all_of(covers_.begin(), covers_.end(),
                        [](const Cover& cover) { return cover.surface->shown() && !cover.surface->dirty(); });
 }
 
+// Nothing but grey: without a viewport to stretch a patch, buffers of the
+// output's size are filled with it.
 void OutputCovers::flushPaint() {
     for (const Cover& cover : covers_) {
         cover.surface->flushPaint(
