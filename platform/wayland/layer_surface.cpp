@@ -155,6 +155,8 @@ void LayerSurface::configure(std::uint32_t serial, std::uint32_t width, std::uin
     bool backdropPossible = connection_.viewporter() != nullptr && connection_.subcompositor() != nullptr;
     if (covering_ && backdropPossible) {
         if (backdrop_ == nullptr) {
+            // A surface has one viewport: the backdrop's while it shows.
+            buffers_.leaveSurface();
             backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
             backdrop_->setScale(scale_);
         }
