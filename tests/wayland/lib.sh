@@ -253,8 +253,10 @@ grim_has() {
 }
 
 grey="#7C7D7E"
-# Label2's box on the title strip: from 1165 twips to the close knob.
-status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }
+# Label2's box on the title strip: from 1165 twips to the close knob, on
+# even pixels, which lie on device pixels at scale 1.5 too (grim blends a
+# region that does not).
+status_count() { count_colour $((px + 76)) $((py + 4)) 172 18 "$1"; }
 title_shows() { (($(status_count '#FFFF00') > 20)); }
 red_message() { (($(status_count '#FF0000') > 20)); }
 blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }

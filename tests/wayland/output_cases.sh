@@ -179,8 +179,6 @@ scaled_output() { # scaled_output FACTOR
     # The pointer out of the way, in the output's far corner.
     pointer abs $((screen_w - 1)) $((screen_h - 1))
     eventually scaled_panel_centred || fail "the panel is not centred at scale $scale: $(cat "$work/box")"
-    # sway 1.7 offers no fractional scale: it scales a picture drawn at 2.
-    if [[ $scale == *.* ]] && ! has_session_lock; then return; fi
     # The picture settles: a compositor may tell the panel its scale only
     # after the first frame, which the panel then paints again.
     eventually scaled_panel_matches "$scale" ||
@@ -223,8 +221,8 @@ scaled_panel_centred() {
     y=$((y + 8))
     convert "$work/scaled.png" -crop "${w}x$h+$x+$y" +repage "$work/panel.png"
     read -r ew eh < <(convert "$work/expected.png" -format '%w %h' info:-)
-    # Of the expected size (to a pixel where sway 1.7 scales a picture drawn
-    # at 2), and centred to within a pixel and a half of the output's middle.
+    # Of the expected size, and centred to within a pixel and a half of the
+    # output's middle.
     local slack=0 dx=$((2 * x + w - out_w)) dy=$((2 * y + h - out_h))
     # A fractional scale puts the panel's edges between device pixels,
     # which the compositor's filter spreads a row or column further.
@@ -235,13 +233,25 @@ scaled_panel_centred() {
 case_scale2() { scaled_output 2; }
 case_scale1_5() { scaled_output 1.5; }
 
-# The locked picture is --screenshot --locked's outside the texts, with the
-# pointer anywhere: no stray column, and the panel's cursor the only one.
-case_locked_picture() {
+# The locked picture is --screenshot --locked's, with the pointer anywhere:
+# no stray column, and the panel's cursor the only one. At scale 1 outside
+# the texts; at 1.5, on a 1920x1080 output, to the pixel, texts and all:
+# sway 1.7 tells a fractional scale as the next integer, and a picture
+# drawn at 2 and shrunk onto the output loses strokes of the locked title.
+locked_picture() { # locked_picture SCALE
+    local scale=$1
+    if [[ $scale != 1 ]]; then
+        output_set resolution 1920x1080
+        output_set scale "$scale"
+        screen_w=$(awk -v s="$scale" 'BEGIN { print int(1920 / s) }')
+        screen_h=$(awk -v s="$scale" 'BEGIN { print int(1080 / s) }')
+        px=$(centred 285 "$screen_w")
+        py=$(centred 153 "$screen_h")
+    fi
     # The pointer elsewhere as the lock begins.
     pointer abs 20 20
     start_kestavo
-    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --scale "$scale" --screen "${screen_w}x${screen_h}"
     lock secret
     # Before any motion: nothing but grey outside the panel and a cursor's
     # size to its right and below, but for the compositor's own cursor where
@@ -249,7 +259,8 @@ case_locked_picture() {
     # of the pointer, which no compositor here does before it moves.
     # The panel's cursor may show at once, held at the panel's corner, its
     # arrow's tip a few pixels in from its image's.
-    local panel="rectangle $((px - 8)),$((py - 8)) $((px + 285 + 32)),$((py + 153 + 32)) rectangle 0,0 52,52" diff
+    local panel diff
+    panel=$(rects_at "$scale" $((px - 8)) $((py - 8)) $((px + 285 + 32)) $((py + 153 + 32)) 0 0 52 52)
     grey_outside() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$panel")
@@ -257,17 +268,29 @@ case_locked_picture() {
     }
     eventually grey_outside || fail "outside the panel, the locked picture differs in $diff pixels before any motion"
     # The pointer in the panel's bottom right corner: the whole picture
-    # equals the expected one but for the texts and the cursor there.
+    # equals the expected one but for the cursor there.
     pointer move 3000 3000
     local masks
-    masks="$(text_boxes "$px" "$py" 1) rectangle $((px + 280)),$((py + 148)) $((px + 285 + 32)),$((py + 153 + 32))"
+    masks=$(rects_at "$scale" $((px + 280)) $((py + 148)) $((px + 285 + 32)) $((py + 153 + 32)))
+    if [[ $scale == 1 ]]; then masks+=" $(text_boxes "$px" "$py" 1)"; fi
     same_picture() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$masks")
         [[ $diff == 0 ]]
     }
-    eventually same_picture || fail "the locked picture differs from --screenshot --locked in $diff pixels"
+    eventually same_picture || fail "at scale $scale the locked picture differs from --screenshot --locked in $diff pixels"
     unlock secret
+}
+case_locked_picture() { locked_picture 1; }
+case_locked_picture1_5() { locked_picture 1.5; }
+# ImageMagick rectangles, given in the layout's pixels from corner to
+# corner, over the device pixels they cover at SCALE.
+rects_at() { # rects_at SCALE X0 Y0 X1 Y1 ...
+    awk -v s="$1" 'BEGIN {
+        for (i = 2; i + 3 < ARGC; i += 4)
+            printf "rectangle %d,%d %d,%d ", int(ARGV[i] * s), int(ARGV[i + 1] * s),
+                int((ARGV[i + 2] + 1) * s + 0.999) - 1, int((ARGV[i + 3] + 1) * s + 0.999) - 1
+    }' "$@"
 }
 
 # sway 1.7: an overlay of another client's, mapped before the panel, stays
