@@ -127,40 +127,52 @@ window_takes_keys() {
     eventually window_keys_since "$before" || fail "the window got no keys $1"
 }
 
-# A change of the output while locked: the panel stays wholly on it, moved
-# by the least amount that brings it inside, the pointer is held inside the
-# panel, and the password unlocks.
-locked_output_change() { # locked_output_change WIDTH HEIGHT OUTPUT_SETTING...
-    local new_w=$1 new_h=$2
-    shift 2
+# A change of the output, while locked or before the lock: the panel stays
+# wholly on it, moved by the least amount that brings it inside (no
+# compositor keeps a layer surface on its output as a window manager keeps a
+# window), the pointer is held inside the panel, and the password unlocks.
+# The pictures are at the output's new integer scale.
+output_change() { # output_change locked|unlocked SCALE WIDTH HEIGHT OUTPUT_SETTING...
+    local when=$1 scale=$2 new_w=$3 new_h=$4
+    shift 4
     start_kestavo
-    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
-    convert "$work/expected.png" -crop "285x153+$px+$py" +repage "$work/expected-panel.png"
-    lock secret
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --scale "$scale" --screen "${screen_w}x${screen_h}"
+    convert "$work/expected.png" -crop "$((285 * scale))x$((153 * scale))+$((px * scale))+$((py * scale))" +repage \
+        "$work/expected-locked.png"
+    "$kestavo_bin" --screenshot "$work/expected-unlocked.png" --scale "$scale"
+    if [[ $when == locked ]]; then lock secret; fi
     output_set "$@"
     screen_w=$new_w
     screen_h=$new_h
     if ((px > screen_w - 285)); then px=$((screen_w - 285)); fi
     if ((py > screen_h - 153)); then py=$((screen_h - 153)); fi
-    eventually covered || fail "the lock does not cover the changed output"
-    # The pointer in the panel's bottom right corner, where its cursor
-    # covers a few pixels of the picture.
-    pointer move 3000 3000
+    # Outside the texts, and the bottom right corner where the held
+    # pointer's cursor covers a few pixels of the picture.
     local masks
-    masks="$(text_boxes 0 0 1) rectangle 280,148 284,152"
-    panel_in_place() {
+    masks="$(text_boxes 0 0 "$scale") $(rects_at "$scale" 280 148 284 152)"
+    panel_in_place() { # panel_in_place EXPECTED
         grim -g "$px,$py 285x153" "$work/panel.png"
-        [[ $(differing "$work/expected-panel.png" "$work/panel.png" "$masks") == 0 ]]
+        [[ $(differing "$1" "$work/panel.png" "$masks") == 0 ]]
     }
-    eventually panel_in_place || fail "the locked panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
+    if [[ $when == unlocked ]]; then
+        eventually panel_in_place "$work/expected-unlocked.png" ||
+            fail "the panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
+        lock secret
+    fi
+    eventually covered || fail "the lock does not cover the changed output"
+    # The pointer in the panel's bottom right corner.
+    pointer move 3000 3000
+    eventually panel_in_place "$work/expected-locked.png" ||
+        fail "the locked panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
     # Pushed to the panel's top right corner, the pointer is on the close button.
     pointer move 3000 -3000
     pointer move -15 19
     eventually hover_face || fail "the pointer is not held inside the moved panel"
     unlock secret
 }
-case_output_640x480() { locked_output_change 640 480 resolution 640x480; }
-case_output_transform90() { locked_output_change "$screen_h" "$screen_w" transform 90; }
+case_output_640x480() { output_change locked 1 640 480 resolution 640x480; }
+case_output_transform90() { output_change locked 1 "$screen_h" "$screen_w" transform 90; }
+case_scale2_while_unlocked() { output_change unlocked 2 $((screen_w / 2)) $((screen_h / 2)) scale 2; }
 
 # The panel started on a scaled output: drawn at the output's scale, equal
 # to --screenshot --scale outside the texts, and centred.
