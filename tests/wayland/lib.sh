@@ -129,7 +129,7 @@ CONFIG
         labwc*)
             mkdir "$work/labwc"
             # The plain window fills the output with no frame, as under sway.
-            # Ctrl+Alt+o adds an output, locked too: labwc has no command for it.
+            # Ctrl+Alt+o and p add outputs, locked too: labwc has no command for it.
             cat >"$work/labwc/rc.xml" <<CONFIG
 <?xml version="1.0"?>
 <labwc_config>
@@ -137,6 +137,7 @@ CONFIG
   <keyboard>
     <keybind key="C-A-t"><action name="Execute" command="touch $marks/shortcut"/></keybind>
     <keybind key="C-A-o" allowWhenLocked="yes"><action name="VirtualOutputAdd" output_name="HEADLESS-2"/></keybind>
+    <keybind key="C-A-p" allowWhenLocked="yes"><action name="VirtualOutputAdd" output_name="HEADLESS-3"/></keybind>
     <keybind key="C-A-l" allowWhenLocked="yes"><action name="Execute" command="touch $marks/locked_binding"/></keybind>
   </keyboard>
   <windowRules>
@@ -302,14 +303,20 @@ output_set() { # output_set resolution WxH | transform DEGREES | scale FACTOR
             ;;
     esac || fail "the output did not take '$*'"
 }
-# A second output, HEADLESS-2, beside the first: sway makes one on command,
-# labwc by a shortcut of its own that works while locked too.
-add_output() {
+# Another output beside the first, HEADLESS-2 and then HEADLESS-3: sway
+# makes one on command, labwc by a shortcut of its own for each, which works
+# while locked too.
+add_output() { # add_output [NAME]
+    local name=${1:-HEADLESS-2}
     case $compositor in
         sway*) swaymsg -q create_output ;;
-        labwc*) wtype -M ctrl -M alt -k o -m alt -m ctrl ;;
+        labwc*)
+            local letter=o
+            if [[ $name == HEADLESS-3 ]]; then letter=p; fi
+            wtype -M ctrl -M alt -k "$letter" -m alt -m ctrl
+            ;;
     esac
-    eventually grim -o HEADLESS-2 -t ppm - || fail "no second output"
+    eventually grim -o "$name" -t ppm - || fail "no output $name"
 }
 # An output turned off, as its user would.
 output_off() { # output_off NAME

@@ -3,14 +3,21 @@
 # second locker or a second kestavo meets. Sourced by e2e.sh.
 
 # Every output is covered while locked, and free again after the unlock.
-case_two_outputs() {
+outputs_covered() { # outputs_covered COUNT
+    local count=$1 n
     start_kestavo
-    add_output
+    for ((n = 2; n <= count; n++)); do add_output "HEADLESS-$n"; done
     lock secret
-    eventually output_all_grey HEADLESS-2 || fail "the second output is not covered"
+    for ((n = 2; n <= count; n++)); do
+        eventually output_all_grey "HEADLESS-$n" || fail "HEADLESS-$n of $count outputs is not covered"
+    done
     unlock secret
-    eventually output_free HEADLESS-2 || fail "the second output stayed covered after the unlock"
+    for ((n = 2; n <= count; n++)); do
+        eventually output_free "HEADLESS-$n" || fail "HEADLESS-$n of $count outputs stayed covered after the unlock"
+    done
 }
+case_two_outputs() { outputs_covered 2; }
+case_three_outputs() { outputs_covered 3; }
 
 case_output_added() {
     start_kestavo
