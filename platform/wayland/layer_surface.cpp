@@ -28,6 +28,18 @@ const wl_callback_listener kSyncListener = {
 
 }  // namespace
 
+std::uint32_t keyboardInteractivity(KeyboardFocus focus, std::uint32_t layerShellVersion) {
+    switch (focus) {
+    case KeyboardFocus::Exclusive: return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::OnDemand:
+        // Before on-demand focus existed, exclusive was the only way to keys.
+        return layerShellVersion >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                      : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::None: break;
+    }
+    return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+}
+
 LayerSurface::LayerSurface(Connection& connection, const char* nameSpace, std::uint32_t layer, const Output* output)
     : connection_(connection),
       surface_(wl_compositor_create_surface(connection.compositor())),
@@ -94,18 +106,6 @@ void LayerSurface::setLayer(std::uint32_t layer) {
     stateChanged_ = true;
 }
 
-std::uint32_t LayerSurface::interactivity() const {
-    switch (keyboard_) {
-    case KeyboardFocus::Exclusive: return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    case KeyboardFocus::OnDemand:
-        // Before on-demand focus existed, exclusive was the only way to keys.
-        return connection_.layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
-                                                    : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    case KeyboardFocus::None: break;
-    }
-    return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
-}
-
 void LayerSurface::commitState() {
     if (!stateChanged_) return;
     stateChanged_ = false;
@@ -125,7 +125,8 @@ void LayerSurface::commitState() {
     // from an on-demand surface whenever it is sent again.
     if (keyboardChanged_) {
         keyboardChanged_ = false;
-        zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, interactivity());
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            layer_, keyboardInteractivity(keyboard_, connection_.layerShellVersion()));
     }
     wl_surface_commit(surface_);
     // The compositor places the surface at this commit; the sync's answer
