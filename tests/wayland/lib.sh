@@ -11,6 +11,13 @@ compositor_pid=""
 kestavo_pid=""
 ptr_in=""
 
+# Every program started here that runs on in the background ends with the
+# script, however it ends: cleanup ends them on exit, a failure, SIGINT,
+# SIGTERM and SIGHUP, and the kernel kills each one (its parent-death
+# signal) when the script itself is killed. bubblewrap's --die-with-parent
+# does the same for what runs in the Debian 13 root.
+tied=(setpriv --pdeathsig KILL)
+
 cleanup() {
     local pid
     if [[ -n $ptr_in ]]; then exec {ptr_in}>&-; fi
@@ -60,12 +67,13 @@ eventually() {
 # account has, from the range Debian keeps out of every allocation: sway
 # and labwc look up no user, so none is added to the system. It owns the
 # runtime folder; root's clients connect to its socket all the same.
+need setpriv
 compositor_uid=65500
-as_compositor=()
+as_compositor=("${tied[@]}")
 if [[ $(id -u) -eq 0 ]]; then
-    need setpriv
     ! getent passwd "$compositor_uid" >/dev/null || fail "uid $compositor_uid belongs to an account"
-    as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups)
+    # The change of user would clear the parent-death signal: it is set after.
+    as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups --pdeathsig KILL)
 fi
 
 # What each compositor needs, and what starts it: a command from the
@@ -177,11 +185,11 @@ start_compositor() {
     eventually output_shows || fail "no output"
     # A keyboard that stays plugged in: each wtype run adds one of its own,
     # and a seat whose only keyboard comes and goes loses its first keys.
-    wtype -s 3600000 &
+    "${tied[@]}" wtype -s 3600000 &
     pids+=($!)
     eventually seat_has 2 || fail "no keyboard on the seat"
     # The pointer, driven line by line: each command answers "ok".
-    coproc POINTER { exec "$probe" pointer; }
+    coproc POINTER { exec "${tied[@]}" "$probe" pointer; }
     pids+=("$POINTER_PID")
     exec {ptr_in}>&"${POINTER[1]}"
     local reply
@@ -201,7 +209,7 @@ pointer() {
 
 # The plain window, shown where the cases click it.
 start_window() {
-    "$probe" window >"$work/window" &
+    "${tied[@]}" "$probe" window >"$work/window" &
     pids+=($!)
     eventually grep -q mapped "$work/window" || fail "no plain window"
     eventually window_shows || fail "the plain window does not fill the output"
@@ -213,7 +221,7 @@ window_shows() { [[ $(pixel 20 20) == "$window_colour" && $(pixel 10 $((screen_h
 # waits until it shows.
 kestavo_env=()
 launch_kestavo() {
-    env "${kestavo_env[@]}" "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+    "${tied[@]}" env "${kestavo_env[@]}" "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
     kestavo_pid=$!
     pids+=("$kestavo_pid")
 }

@@ -317,7 +317,7 @@ rects_at() { # rects_at SCALE X0 Y0 X1 Y1 ...
 # says so. Under a session lock the overlay is hidden and gets no key.
 case_older_overlay() {
     start_window
-    "$probe" overlay >"$work/overlay" &
+    "${tied[@]}" "$probe" overlay >"$work/overlay" &
     pids+=($!)
     eventually grep -q 'keyboard enter' "$work/overlay" || fail "the overlay got no keyboard"
     start_kestavo
@@ -349,7 +349,7 @@ case_older_overlay() {
 case_second_instance() {
     start_kestavo
     local first=$kestavo_pid
-    "$kestavo_bin" >"$work/second.out" 2>"$work/second.err" &
+    "${tied[@]}" "$kestavo_bin" >"$work/second.out" 2>"$work/second.err" &
     local second=$!
     pids+=("$second")
     eventually grep -q "Kestavo is already running" "$work/second.err" || fail "the second one did not say so"
