@@ -27,7 +27,10 @@ void LockController::Command1_Click() {
     }
 }
 
+// Nothing of the lock happens, nor shows, until the panel holds the input:
+// a lock whose keys went to another program would only look like one.
 void LockController::lock() {
+    if (!window_.holdInput()) return;
     window_.makeTopmost();
     // The panel keeps its place on the screen while the window spreads over it.
     window_.movePanel(window_.formLeft(), window_.formTop());

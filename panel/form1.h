@@ -82,6 +82,7 @@ private:
     void setStatusLeft(float left) override { Label2.Left(left); }
     void setTimer1Enabled(bool enabled) override { Timer1.Enabled(enabled); }
     void setErrorEnabled(bool enabled) override { Error.Enabled(enabled); }
+    bool holdInput() override;
     void makeTopmost() override;
     void clipCursor(const ClipRect& rect) override;
     void setScreenSaverRunning(bool running) override;

@@ -22,6 +22,13 @@ void Form1::Form_Load() {
 
 void Form1::makeTopmost() { desktop_.SetWindowPos(hWnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
+bool Form1::holdInput() {
+    std::string why;
+    if (desktop_.HoldInput(hWnd(), why)) return true;
+    MsgBox(why, forms::vbExclamation);
+    return false;
+}
+
 void Form1::clipCursor(const ClipRect& rect) { desktop_.ClipCursor(&rect); }
 
 void Form1::setScreenSaverRunning(bool running) {
