@@ -46,6 +46,10 @@ public:
     // The input taken for the panel alone before a lock begins; false, and
     // the user told why, when another program keeps it.
     virtual bool holdInput() = 0;
+    // A session locker's lock: what the login check said, and the lock's end
+    // once the login password opened it.
+    virtual void tellCheckMessage(std::string_view message) = 0;
+    virtual void loginLockOver() = 0;
     // Desktop calls: SetWindowPos topmost, ClipCursor, SystemParametersInfoA.
     virtual void makeTopmost() = 0;
     virtual void clipCursor(const ClipRect& rect) = 0;
