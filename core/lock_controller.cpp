@@ -84,7 +84,7 @@ void LockController::checkLoginPassword() {
     endBlink();
     window_.setStatusCaption(kCheckingRow.caption);
     window_.setStatusLeft(kCheckingRow.left);
-    loginCheck_->begin(std::move(attempt), [this](const UnlockAnswer& answer) { loginAnswered(answer); });
+    loginCheck_->begin(attempt, [this](const UnlockAnswer& answer) { loginAnswered(answer); });
 }
 
 void LockController::loginAnswered(const UnlockAnswer& answer) {

@@ -20,8 +20,9 @@ struct UnlockAnswer {
 class UnlockCheck {
 public:
     virtual ~UnlockCheck() = default;
-    // Takes the attempt, which the check wipes once it has passed it on.
-    virtual void begin(std::string attempt, std::function<void(const UnlockAnswer&)> answered) = 0;
+    // Takes the attempt and wipes it in place once it has passed it on, so
+    // that no copy of the text stays behind.
+    virtual void begin(std::string& attempt, std::function<void(const UnlockAnswer&)> answered) = 0;
     virtual bool busy() const = 0;
 };
 

@@ -15,8 +15,9 @@ namespace {
 // A login check that answers when the test says.
 class ScriptedCheck final : public UnlockCheck {
 public:
-    void begin(std::string attempt, std::function<void(const UnlockAnswer&)> answered) override {
-        attempts.push_back(std::move(attempt));
+    void begin(std::string& attempt, std::function<void(const UnlockAnswer&)> answered) override {
+        attempts.push_back(attempt);
+        attempt.assign(attempt.size(), '\0');
         answered_ = std::move(answered);
     }
     bool busy() const override { return static_cast<bool>(answered_); }
