@@ -89,11 +89,10 @@ void LockController::checkLoginPassword() {
 
 void LockController::loginAnswered(const UnlockAnswer& answer) {
     if (!state_.isLocked) return;
+    // The blink runs while the user reads what the check said.
+    if (!answer.accepted) wrongPassword();
     for (const std::string& message : answer.messages) window_.tellCheckMessage(message);
-    if (!answer.accepted) {
-        wrongPassword();
-        return;
-    }
+    if (!answer.accepted) return;
     unlocked();
     window_.loginLockOver();
 }
