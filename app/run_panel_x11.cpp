@@ -56,7 +56,7 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
         }
         std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
         cairo_backend::PangoTextMeasurer measurer;
-        x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"});
+        x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
         return 1;
     }
     if (connection.xwayland()) {

@@ -1,6 +1,7 @@
 #include "platform/x11/single_instance.h"
 
 #include <X11/Xatom.h>
+#include <poll.h>
 
 #include <string>
 
@@ -63,11 +64,19 @@ bool ownerHoldsLock(Connection& connection) {
     return held;
 }
 
-void showAlone(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request) {
+void showAlone(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request,
+               posix::CloseSignals& signals) {
     Display* display = connection.display();
     MessageBoxWindow box(connection, measurer, request, None, connection.root());
     box.show();
+    XFlush(display);
     while (!box.dismissed()) {
+        if (XEventsQueued(display, QueuedAfterReading) == 0) {
+            pollfd fds[2] = {{connection.fd(), POLLIN, 0}, {signals.fd(), POLLIN, 0}};
+            poll(fds, 2, -1);
+            if ((fds[1].revents & POLLIN) && signals.drain()) return;
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
         // Only the user's own keys and clicks, not those another client sends.
