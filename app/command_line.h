@@ -15,6 +15,11 @@ struct CommandLine {
     ScreenshotOptions screenshot;
     // "wayland" or "x11" to force a backend; empty to choose by the environment.
     std::string backend;
+    // A session locker's lock (--locked without --screenshot): started
+    // locked, opened by the login password.
+    bool sessionLock = false;
+    bool fork = false;       // return once the lock holds, leaving it running
+    bool exitChord = false;  // the emergency chord, off in a session lock
 };
 
 // A command line that cannot be followed; the message says why.

@@ -12,6 +12,11 @@ WindowsCommand parseWindowsCommandLine(std::span<const std::wstring_view> args) 
         if (arg == L"-h" || arg == L"--help") return {Action::Help, {}};
         if (arg == L"-V" || arg == L"--version") return {Action::Version, {}};
         std::string shown = toUtf8(arg);
+        // The session locker of Linux: Windows locks its session itself.
+        if (arg == L"--locked" || arg.starts_with(L"--locked=")) {
+            return {Action::Refuse, "option '--locked' is not offered on Windows: Windows' own Win+L locks the "
+                                    "session there"};
+        }
         if (arg.size() >= 2 && arg[0] == L'-') return {Action::Refuse, "unrecognized option '" + shown + "'"};
         return {Action::Refuse, "unexpected argument '" + shown + "'"};
     }

@@ -335,6 +335,17 @@ case_second_instance() {
     eventually lock_holds || fail "the first kestavo does not lock after the second one"
     unlock secret
 }
+# It holds no lock: a close signal ends it while its box shows.
+case_second_instance_signal() {
+    start_kestavo
+    start_second
+    eventually second_box_shown || fail "the second kestavo showed no box"
+    kill -TERM "$second_pid"
+    local status=0
+    wait "$second_pid" || status=$?
+    ((status == 1)) || fail "the second kestavo ended with status $status on SIGTERM"
+    alive || fail "the signal to the second kestavo ended the first"
+}
 # Started while the first is locked: the lock holds throughout, and the box
 # is there to dismiss once it is unlocked.
 case_second_instance_locked() {

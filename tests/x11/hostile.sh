@@ -83,6 +83,38 @@ case_confine_move() { attack "$rival" confine move; }
 # A grab that fails still lifts the confinement of the one that is held,
 # unless it names a confine window of its own.
 grab_fails() { [[ $("$rival" "grab-$1") == AlreadyGrabbed ]]; }
+# Another client keeps a grab when the user locks: the lock does not begin,
+# nothing looks locked, and the user is told; once the grab is gone the
+# password still in the box locks and unlocks.
+lock_against_kept_grab() { # keyboard|pointer
+    start_kestavo
+    type_text "$password"
+    "$rival" keep-grab "$1" >"$work/keeper" &
+    local keeper=$!
+    pids+=("$keeper")
+    eventually grep -q "$1 GrabSuccess" "$work/keeper" || fail "the rival did not get the $1"
+    # Whichever of the two is free asks for the lock.
+    if [[ $1 == keyboard ]]; then
+        xdotool mousemove $((px + 140)) $((py + 100)) click 1
+    else
+        xdotool key Return
+    fi
+    eventually about_box_shown || fail "no box said why the lock did not begin"
+    panel_geometry || fail "the panel spread over the screen without the $1 (window at $(geometry))"
+    grep -q "another program holds the $1" "$work/kestavo.err" || fail "stderr did not say why"
+    ! grep -q -e "^key " -e "^button " "$work/keeper" || fail "input reached the rival: $(cat "$work/keeper")"
+    kill "$keeper"
+    wait "$keeper" 2>/dev/null || true
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    # The click on the button left the focus there; the keys go to the box.
+    eventually click_for_focus || fail "a click on the password box gave the panel no focus"
+    xdotool key Return
+    eventually lock_holds || fail "the kept password did not lock once the $1 was free: $(lock_state)"
+    unlock "$password"
+}
+case_kept_keyboard_grab() { lock_against_kept_grab keyboard; }
+case_kept_pointer_grab() { lock_against_kept_grab pointer; }
 case_grab_pointer() { attack grab_fails pointer; }
 case_grab_keyboard() { attack grab_fails keyboard; }
 
