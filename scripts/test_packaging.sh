@@ -8,6 +8,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# What the tools write for themselves goes there too: lintian would leave
+# an mldbm-elf-* file behind in the system's temporary folder on each run.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 
 passes=0
 failures=0
