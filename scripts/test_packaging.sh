@@ -91,7 +91,8 @@ check "the 32x32 icon has the very pixels of the skin's keys.ico" \
 convert panel/skin/keys.ico -alpha extract -threshold 50% "$work/keys-outline.png"
 for side in 16 24 48 64 128 256; do
   icon=$icons/${side}x${side}/apps/kestavo.png
-  smooth=$(convert "$icon" -alpha extract -fill black -opaque white -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:)
+  smooth=$(convert "$icon" -alpha extract -fill black -opaque white -fill white +opaque black \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
   check "the ${side}x${side} icon is drawn for its size: $smooth pixels of smooth edge, at least $side" \
     "$((smooth >= side))" 1
   convert "$icon" -resize 32x32 -alpha extract -threshold 50% "$work/outline-$side.png"
