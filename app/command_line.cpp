@@ -138,6 +138,8 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
     std::string screenshotOnly;  // the first option that needs --screenshot
     std::string sessionLockOnly; // the first option that needs a session lock
     bool screenGiven = false;
+    // --help or --version, whichever comes first, once every argument is checked.
+    CommandLine::Action answer = CommandLine::Action::RunPanel;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--" ends the options; the program takes no other arguments.
@@ -158,10 +160,14 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
             throw UsageError("option '" + shown + "' doesn't allow an argument");
         }
         option->apply(command, value);
-        if (command.action != CommandLine::Action::RunPanel) return command;
+        if (answer == CommandLine::Action::RunPanel) answer = command.action;
         if (option->screenshotOnly && screenshotOnly.empty()) screenshotOnly = shown;
         if (option->sessionLockOnly && sessionLockOnly.empty()) sessionLockOnly = shown;
         if (option->name == "screen") screenGiven = true;
+    }
+    if (answer != CommandLine::Action::RunPanel) {
+        command.action = answer;
+        return command;
     }
     if (!command.screenshot.path.empty()) {
         command.action = CommandLine::Action::Screenshot;

@@ -32,8 +32,9 @@ public:
 // fits, and the image stays a few hundred megabytes at most.
 inline constexpr int kMaxScreenPixels = 8192;
 
-// Parses the arguments after the program's name. --help and --version end
-// the parsing where they stand. Throws UsageError.
+// Parses the arguments after the program's name. Every argument is checked
+// before any is acted on; then --help or --version, whichever comes first,
+// is the answer, whatever else goes with it. Throws UsageError.
 CommandLine parseCommandLine(std::span<const char* const> args);
 
 // The text of --help.

@@ -31,6 +31,14 @@ expect 0 "Usage: kestavo [OPTION]..."                                  -h
 expect 0 "kestavo $version"                                            --version
 expect 0 "kestavo $version"                                            -V
 expect 2 "kestavo: unrecognized option '--bogus'"                      --bogus
+# Every argument is checked before any is acted on, --help and --version too.
+expect 2 "kestavo: unrecognized option '--bogus'"                      --version --bogus
+expect 2 "kestavo: unrecognized option '--bogus'"                      --help --bogus
+expect 2 "kestavo: unexpected argument 'panel.png'"                    -V panel.png
+expect 2 "option '--screenshot' requires an argument"                  -h --screenshot
+expect 2 "invalid scale '9'"                                           --version --scale 9
+expect 0 "kestavo $version"                                            --version --help
+expect 0 "Usage: kestavo [OPTION]..."                                  --help --version
 expect 2 "kestavo: unrecognized option '-x'"                           -x
 expect 2 "kestavo: unexpected argument 'panel.png'"                    panel.png
 expect 2 "Try 'kestavo --help'"                                        panel.png

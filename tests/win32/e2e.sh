@@ -336,4 +336,7 @@ done
 command_line refusal --locked
 check "--locked is refused, naming Win+L, with status 2" \
   "$(grep -c 'Win+L' <<<"$(field prompt "$cli_box")" || true),$(grep -c 'Win+L' <<<"$cli_err" || true),$cli_status" 1,1,2
+# Every argument is checked before any is acted on.
+command_line refusal --version --bogus
+check "'--version --bogus' is refused, with status 2" "$(grep -c -- "--bogus'" <<<"$cli_err" || true),$cli_status" 1,2
 check "and no panel ran meanwhile" "$(field window "$(state)")" 0
