@@ -57,6 +57,10 @@ wine_session_start() { # wine_session_start WORK WIDTHxHEIGHT [MONITOR_WIDTH...]
   local work=$1 screen=$2
   shift 2
   export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # The wineserver's folder (wine-XXXXXX) goes where TMPDIR says: into the
+  # session's own folder, not the system's, where it would stay behind.
+  export TMPDIR=$work/tmp
+  mkdir -p "$TMPDIR"
   # Xvfb picks a free display number and writes it to fd 3.
   : >"$work/display"
   "${session_tied[@]}" Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
