@@ -118,7 +118,7 @@ for layout in "2048x768 1024 1024|1024,0,2048,768" "3072x768 1024 1024 1024|1024
   # then no case here applies, and none waits for a cover in vain.
   seen=$(field monitors "$(probe monitors)")
   if [[ $seen != "$rects" ]]; then
-    skip "every monitor covered" "does not apply: $(wine --version) places the monitors but the primary at" \
+    skip monitors "does not apply: $(wine --version) places the monitors but the primary at" \
       "$seen, where X has them at $rects"
     break
   fi
