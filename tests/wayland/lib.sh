@@ -6,7 +6,7 @@
 
 work=$(mktemp -d /tmp/kestavo-wl-e2e.XXXXXX)
 chmod 755 "$work"
-pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/../processes.sh"
 compositor_pid=""
 kestavo_pid=""
 ptr_in=""
@@ -19,10 +19,8 @@ ptr_in=""
 tied=(setpriv --pdeathsig KILL)
 
 cleanup() {
-    local pid
     if [[ -n $ptr_in ]]; then exec {ptr_in}>&-; fi
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    end_processes
     if [[ -n $compositor_pid ]]; then
         kill -TERM "$compositor_pid" 2>/dev/null || true
         wait "$compositor_pid" 2>/dev/null || true

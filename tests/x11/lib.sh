@@ -6,7 +6,7 @@
 
 rival=$(dirname "$probe")/x11_rival
 work=$(mktemp -d /tmp/kestavo-e2e.XXXXXX)
-pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/../processes.sh"
 xvfb_pid=""
 kestavo_pid=""
 # ImageMagick's OpenMP threads can spin forever when many of its programs
@@ -22,9 +22,7 @@ tied=(setpriv --pdeathsig KILL)
 # Clients go first and at once; the server is asked to end, so that it
 # removes its socket.
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    end_processes
     if [[ -n $xvfb_pid ]]; then
         kill -TERM "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true

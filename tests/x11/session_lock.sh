@@ -76,8 +76,9 @@ case_fork_returns_locked() {
     grab_is pointer AlreadyGrabbed || fail "--fork returned before the pointer was grabbed"
     win=$("$probe" find 5000) || fail "no kestavo window"
     locked_geometry || fail "--fork returned before the window covered the screen: $(geometry)"
+    # No child of this script's since it forked itself away.
     kestavo_pid=$(xdotool getwindowpid "$win")
-    pids+=("$kestavo_pid")
+    adopt "$kestavo_pid"
     eventually lock_holds || fail "the lock does not hold: $(lock_state)"
     enter "$password"
     eventually ended || fail "the right password did not end the forked lock"

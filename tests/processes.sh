@@ -1,0 +1,37 @@
+# Shared by the end-to-end libraries: the processes a case starts, each
+# ended at the case's end, and nothing else. A pid comes round again on a
+# busy machine (there are only 32768 of them): one that ended during the
+# case may name another program's process by its end, another case's
+# compositor or script. So a pid is ended only while it is still a child of
+# this script's, or, for one that is no child (a lock that forked itself
+# away, adopted), while it is still the same process, told by its start
+# time.
+pids=()
+adopted=()
+
+is_child() {
+    local stat parent
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    read -r _ parent _ <<<"${stat##*) }"
+    [[ $parent == "$$" ]]
+}
+started_at() {
+    local stat fields
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    read -r -a fields <<<"${stat##*) }"
+    echo "${fields[19]}"
+}
+adopt() { adopted+=("$1 $(started_at "$1")"); }
+
+# All at once, then each waited for.
+end_processes() {
+    local pid entry at
+    for pid in "${pids[@]}"; do
+        if is_child "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
+    done
+    for entry in "${adopted[@]}"; do
+        read -r pid at <<<"$entry"
+        if [[ $(started_at "$pid") == "$at" ]]; then kill -9 "$pid" 2>/dev/null || true; fi
+    done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
