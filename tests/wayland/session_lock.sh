@@ -24,6 +24,16 @@ printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' \
     "$matrix" "$work/pam/passdb" "$matrix" "$work/pam/passdb" >"$work/pam/kestavo"
 pam_env=(LD_PRELOAD="$wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam")
 
+# The lock that forked itself away (--fork, swayidle's command): the one
+# process that holds the instance lock of this case's display. The same
+# command runs in the other compositors' cases at the same time, so no
+# other mark of it is this case's alone.
+lock_holder() {
+    local holders
+    holders=$(find /proc/[0-9]*/fd -lname "$runtime/kestavo-$WAYLAND_DISPLAY.lock" 2>/dev/null | cut -d/ -f3 | sort -u)
+    [[ -n $holders && $holders != *$'\n'* ]] && echo "$holders"
+}
+
 # Locked as the session is: covered, and the compositor's own shortcut
 # withheld where a session lock withholds it.
 session_locked() {
@@ -62,9 +72,8 @@ case_fork_returns_locked() {
     covered || fail "--fork returned before the output was covered"
     eventually locked_text || fail "the locked panel does not show"
     session_locked || fail "the session is not locked"
-    kestavo_pid=$(pgrep -n -f -- "$kestavo_bin --locked --fork" || true)
-    [[ -n $kestavo_pid ]] || fail "no forked lock"
-    pids+=("$kestavo_pid")
+    kestavo_pid=$(lock_holder) || fail "no forked lock"
+    adopt "$kestavo_pid"
     local again=0
     env "${pam_env[@]}" "$kestavo_bin" --locked 2>"$work/second.err" || again=$?
     ((again == 0)) || fail "a second --locked ended with $again: $(cat "$work/second.err")"
@@ -82,9 +91,8 @@ case_swayidle() {
     pids+=($!)
     eventually covered || fail "swayidle did not start the lock after a second of idle: $(cat "$work/swayidle.log")"
     eventually locked_text || fail "the locked panel does not show"
-    kestavo_pid=$(pgrep -n -f -- "$kestavo_bin --locked -f" || true)
-    [[ -n $kestavo_pid ]] || fail "no lock running"
-    pids+=("$kestavo_pid")
+    kestavo_pid=$(lock_holder) || fail "no lock running"
+    adopt "$kestavo_pid"
     type_text "$password"
     key Return
     eventually uncovered || fail "the right password did not unlock"
