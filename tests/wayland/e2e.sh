@@ -250,7 +250,9 @@ case_exit_chord() {
 
 # sway 1.7 frees the desktop when the locked panel dies. A compositor with
 # a session lock keeps it locked: nothing of the desktop shows, and neither
-# the window nor the compositor's shortcut gets a key.
+# the window nor the compositor's shortcut gets a key or a click. On labwc
+# that holds for the pointer only once the outputs show the dead lock's
+# black (see dead_lock_shows): keys are withheld from the first moment.
 case_kill9() {
     start_window
     start_kestavo
@@ -269,15 +271,17 @@ case_kill9() {
     click 20 20
     type_text "x"
     shortcut
+    eventually dead_lock_shows || fail "a lock left by a dead client shows $(pixel 10 10), not $dead_colour"
+    if [[ $compositor == labwc* ]]; then
+        ! window_keys_since "$before" || fail "the window got keys after kill -9"
+        before=$(window_lines)
+        click 20 20
+    fi
     # Everything above has reached the compositor.
     pointer move 0 0
     ! grim_has "#$window_colour" || fail "the desktop shows after kill -9"
     ! window_input_since "$before" || fail "the window got input after kill -9: $(tail -n +$((before + 1)) "$work/window" | head -3)"
     not shortcut_ran || fail "the compositor's shortcut ran after kill -9"
-    # What the outputs show for a lock whose client died: sway red, labwc black.
-    local dead=000000
-    if [[ $compositor == sway* ]]; then dead=FF0000; fi
-    pixel_is 10 10 "$dead" || fail "a lock left by a dead client shows $(pixel 10 10), not $dead"
     # The way back: a binding that works while locked, which starts a locker.
     wtype -M ctrl -M alt -k l -m alt -m ctrl
     eventually test -e "$marks/locked_binding" || fail "a binding for the locked session did not run after kill -9"

@@ -308,6 +308,14 @@ star_shows() { (($(count_colour $((px + 76)) $((py + 44)) 40 25 '#0000FF') > 25)
 # Today's compositors offer a session lock (ext-session-lock-v1), which
 # they enforce themselves; sway 1.7 has none.
 has_session_lock() { [[ $compositor != sway17 ]]; }
+# What the outputs show for a lock whose client died: sway red, labwc
+# black. labwc 0.8 blanks its outputs only 100 ms after it grants a lock, so
+# a client that dies sooner leaves the desktop showing until then, and the
+# pointer (never a key) reaching the window under it: the colour is the
+# state from which on the dead lock holds.
+dead_colour=000000
+if [[ $compositor == sway* ]]; then dead_colour=FF0000; fi
+dead_lock_shows() { pixel_is 10 10 "$dead_colour"; }
 
 # The output's mode, transform or scale, changed as its user would: sway by
 # its own command, labwc through wlr-randr from the root.

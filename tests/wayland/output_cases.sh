@@ -383,6 +383,7 @@ case_take_over() {
     lock secret
     kill -9 "$kestavo_pid"
     wait "$kestavo_pid" 2>/dev/null || true
+    eventually dead_lock_shows || fail "a lock left by a dead client shows $(pixel 10 10), not $dead_colour"
     not grim_has "#$window_colour" || fail "the desktop shows after kill -9"
     launch_kestavo
     eventually grep -q "taking the lock over" "$work/kestavo.err" || fail "the new one did not take the lock over"
