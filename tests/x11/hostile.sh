@@ -246,10 +246,12 @@ case_dead_input_method() {
         fail "stderr did not say once that the input method did not answer"
 }
 
-# Forged input is ignored: the exit chord over the icon, the keys, a click
-# on the button with the password typed, and a forged end of the window.
-# A window that is gone when an event is forged means one forged before
-# it ended the program.
+# Forged input is ignored: the exit chord over the icon, a letter and the
+# keys, Enter and a click on the button with the password typed, and a
+# forged end of the window. Each is read back on its own: one forged key
+# believed may undo another (a forged Esc or Enter takes away the box a
+# forged F1 showed). A window that is gone when an event is forged means
+# one forged before it ended the program.
 forge() {
     "$rival" forge "$win" "$@" 2>"$work/forge.err" && return 0
     if ended; then fail "the events forged before '$*' ended the program"; fi
@@ -259,39 +261,53 @@ forge() {
 password_ink() { count_colour $((px + 78)) $((py + 46)) 165 21 '#0000FF'; }
 more_ink_than() { (($(password_ink) > $1)); }
 ink_is() { (($(password_ink) == $1)); }
-shown_or_ended() { ended || more_ink_than "$1"; }
-# read_forged WHAT: a real key typed now shows as a star only once the
-# panel has read every event forged before it; if it ended instead, WHAT
+shown_or_ended() { ended || about_box_shown || more_ink_than "$1"; }
+# read_forged INK WHAT: a real key typed now shows as a star only once the
+# panel has read every event forged before it, and BackSpace takes it away
+# again, leaving the box with the INK it had before they were forged (a
+# forged letter believed would stay); if the program ended instead, WHAT
 # is what broke.
 read_forged() {
+    xdotool key x
+    eventually shown_or_ended "$1" || fail "a key typed after the forged events never showed"
+    if ended; then fail "$2"; fi
+    ! about_box_shown || fail "a forged F1 showed the about box"
+    xdotool key BackSpace
+    eventually ink_is "$1" || fail "the box holds more than before the forged events"
+}
+# read_by_box WHAT: the same with the password typed, whose stars may not
+# all show yet: the real F1's box shows only once the panel has read every
+# event before it, and the real Enter takes it away again.
+read_by_box() {
+    xdotool key F1
+    eventually about_box_shown || { ended && fail "$1"; fail "a real F1 after the forged events showed no box"; }
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+}
+# forge_then_read WHAT EVENT...: one event forged and read back.
+forge_then_read() {
     local before
     before=$(password_ink)
-    xdotool key x
-    if ! eventually shown_or_ended "$before" || ended; then
-        ended && fail "$1"
-        ! about_box_shown || fail "a forged F1 showed the about box"
-        fail "a key typed after the forged events never showed"
-    fi
-    xdotool key BackSpace
-    eventually ink_is "$before" || fail "the key typed after the forged events was not erased"
+    forge "${@:2}"
+    read_forged "$before" "$1"
 }
-forge_chord() {
-    forge motion $((px + 228)) $((py + 98)) 0x500
-    read_forged "$1"
+forge_chord() { forge_then_read "$1" motion $((px + 228)) $((py + 98)) 0x500; }
+forge_keys() { # forge_keys WHERE KEYSYM...
+    local k
+    for k in "${@:2}"; do forge_then_read "a forged $k ended the $1 program" key "$k"; done
 }
 forged_input() {
-    local k
     forge_chord "the forged chord ended the lock"
-    for k in Escape F1 Return; do forge key "$k"; done
-    forge destroy
-    forge unmap
-    read_forged "a forged key or a forged end of the window ended the lock"
+    forge_keys locked a Escape F1 Return
+    forge_then_read "a forged destruction of the window ended the lock" destroy
+    forge_then_read "a forged unmap of the window ended the lock" unmap
     type_text "$password"
+    forge key Return
+    read_by_box "a forged Enter ended the lock"
+    locked_geometry || fail "a forged Enter with the password typed unlocked the panel"
     forge button 1 $((px + 140)) $((py + 100))
-    "$rival" grab-keyboard >/dev/null
-    alive || fail "forged input ended the program"
-    ! about_box_shown || fail "a forged F1 showed the about box"
-    locked_geometry || fail "forged input unlocked the panel"
+    read_by_box "a forged click on the button ended the lock"
+    locked_geometry || fail "a forged click on the button with the password typed unlocked the panel"
     local i
     for ((i = 0; i < ${#password}; i++)); do xdotool key BackSpace; done
 }
@@ -299,10 +315,7 @@ case_forged_locked() { attack forged_input; }
 case_forged_unlocked() {
     start_kestavo
     forge_chord "the forged chord ended the unlocked program"
-    forge key F1
-    forge key Escape
-    read_forged "a forged F1 or Esc ended the unlocked program"
-    ! about_box_shown || fail "a forged F1 showed the about box"
+    forge_keys unlocked a F1 Escape
     xdotool key Escape
     eventually ended || fail "the real Esc did not end the program"
 }
