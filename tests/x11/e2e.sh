@@ -81,9 +81,10 @@ case_close_refused() {
     # Once the signals are read, a wrong password's red message comes after
     # every close request above.
     eventually signals_read || fail "the signals were not read"
+    watch_blink
     type_text x
     xdotool key Return
-    eventually red_message || fail "no red message after the close requests"
+    blink_seen || fail "no red message after the close requests"
     alive || fail "a close request ended the locked panel"
     locked_geometry || fail "a close request changed the lock: $(geometry)"
     grab_is keyboard AlreadyGrabbed || fail "the keyboard grab went"
@@ -103,9 +104,10 @@ case_compose() {
 case_wrong_password() {
     start_kestavo
     lock secret
+    watch_blink
     type_text wrong
     xdotool key Return
-    eventually red_message || fail "no red message after a wrong password"
+    blink_seen || fail "no red message after a wrong password"
     eventually blink_over || fail "the blink did not end in the yellow locked-state text"
     locked_geometry || fail "a wrong password unlocked"
     local i
@@ -396,13 +398,10 @@ case_exit_chord_from_body() {
 case_blink_timeline() {
     start_kestavo
     lock secret
-    "$probe" status $((px + 77)) $((py + 5)) 170 16 10000 >"$work/looks" &
-    local watcher=$!
-    pids+=("$watcher")
-    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
+    watch_blink
     type_text wrong
     xdotool key Return
-    wait "$watcher" || fail "the blink did not end in yellow"
+    blink_seen || fail "the blink did not end in yellow"
     local looks
     looks=$(grep -v watching "$work/looks" | awk '{print $1}' | paste -sd' ')
     echo "blink, look and milliseconds: $(grep -v watching "$work/looks" | paste -sd' ')"

@@ -308,6 +308,18 @@ count_colour() {
 # Label2's box on the title strip, in screen pixels: from 1165 twips (the
 # longest text) to the close knob.
 status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }
-red_message() { (($(status_count '#FF0000') > 20)); }
+# A wrong password's red message flashes five times for 100 ms: a poll by
+# screenshots, one a second or slower on a busy machine, may miss them
+# all. watch_blink starts a watcher of the strip before the wrong password
+# goes in, which looks every half millisecond from one process and notes
+# each look; blink_seen waits until it has seen red and then the yellow
+# locked-state text.
+watch_blink() {
+    "$probe" status $((px + 77)) $((py + 5)) 170 16 20000 >"$work/looks" &
+    blink_watcher=$!
+    pids+=("$blink_watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher of the status line did not start"
+}
+blink_seen() { wait "$blink_watcher"; }
 # The locked-state text shows in yellow only once the blink is over.
 blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }

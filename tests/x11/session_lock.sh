@@ -58,8 +58,9 @@ unlock_and_end() { # [BOX_TEXT]
 case_start_locked() {
     start_locked
     eventually lock_holds || fail "kestavo --locked does not hold the lock: $(lock_state)"
+    watch_blink
     enter wrong
-    eventually red_message || fail "a wrong password did not blink"
+    blink_seen || fail "a wrong password did not blink"
     lock_holds || fail "the lock did not hold after a wrong password: $(lock_state)"
     # The text left the box once PAM had it: only the new one goes next.
     eventually blink_over || fail "the blink did not end"
