@@ -186,9 +186,10 @@ case_close_refused() {
 case_wrong_password() {
     start_kestavo
     lock secret
+    watch_blink
     type_text wrong
     key Return
-    eventually red_message || fail "no red message after a wrong password"
+    blink_seen || fail "no red message after a wrong password"
     eventually blink_over || fail "the blink did not end in the yellow locked-state text"
     covered || fail "a wrong password unlocked"
     local i

@@ -278,7 +278,19 @@ grey="#7C7D7E"
 # region that does not).
 status_count() { count_colour $((px + 76)) $((py + 4)) 172 18 "$1"; }
 title_shows() { (($(status_count '#FFFF00') > 20)); }
-red_message() { (($(status_count '#FF0000') > 20)); }
+# A wrong password's red message flashes five times for 100 ms: a poll
+# that starts grim for each look, one a second or slower on a busy machine,
+# may miss them all. watch_blink starts a watcher of the strip before the
+# wrong password goes in, which copies it frame by frame from one process;
+# blink_seen waits until it has seen red and then the yellow locked-state
+# text.
+watch_blink() {
+    "$(dirname "$probe")/wl_status" $((px + 76)) $((py + 4)) 172 18 20000 >"$work/looks" &
+    blink_watcher=$!
+    pids+=("$blink_watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher of the status line did not start"
+}
+blink_seen() { wait "$blink_watcher"; }
 blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }
 # The lock covers the output: its corners show the form's grey.
 covered() {

@@ -50,9 +50,10 @@ case_start_locked() {
     eventually covered || fail "kestavo --locked did not cover the output"
     eventually locked_text || fail "the locked panel does not show"
     session_locked || fail "the session is not locked"
+    watch_blink
     type_text wrong
     key Return
-    eventually red_message || fail "a wrong password did not blink"
+    blink_seen || fail "a wrong password did not blink"
     covered || fail "a wrong password uncovered the output"
     eventually blink_over || fail "the blink did not end"
     type_text "$password"
