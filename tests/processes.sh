@@ -22,6 +22,10 @@ started_at() {
     echo "${fields[19]}"
 }
 adopt() { adopted+=("$1 $(started_at "$1")"); }
+# Whether a process has ended (a zombie has): waited for only then, so
+# that one that never ends fails the case instead of holding it up until
+# its time limit.
+gone() { ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1") == Z* ]]; }
 
 # All at once, then each waited for.
 end_processes() {

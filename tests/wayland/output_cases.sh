@@ -360,6 +360,7 @@ case_second_instance() {
     # A click on its title strip gives it the keyboard.
     click $((screen_w / 2)) $((screen_h / 8 + 8))
     key Return
+    eventually gone "$second" || fail "Enter on its box did not end the second one"
     local status=0
     wait "$second" || status=$?
     [[ $status == 1 ]] || fail "the second one ended with status $status"

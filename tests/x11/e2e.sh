@@ -336,6 +336,7 @@ dismiss_second() {
     xdotool windowfocus "$box"
     eventually focus_is "$box" || fail "the second kestavo's box took no focus"
     xdotool key Return
+    eventually gone "$second_pid" || fail "Enter on its box did not end the second kestavo"
     wait "$second_pid" || status=$?
     ((status == 1)) || fail "the second kestavo ended with status $status"
 }
@@ -356,6 +357,7 @@ case_second_instance_signal() {
     start_second
     eventually second_box_shown || fail "the second kestavo showed no box"
     kill -TERM "$second_pid"
+    eventually gone "$second_pid" || fail "SIGTERM did not end the second kestavo"
     local status=0
     wait "$second_pid" || status=$?
     ((status == 1)) || fail "the second kestavo ended with status $status on SIGTERM"

@@ -163,6 +163,7 @@ ended() { ! alive; }
 # The program's exit status, in `status`. Waited for here, not in a
 # subshell: only the shell that started the program can be sure to get it.
 wait_for_exit() {
+    eventually ended || fail "the program did not end"
     status=0
     wait "$kestavo_pid" || status=$?
 }
