@@ -133,10 +133,10 @@ void LayerSurface::commitState() {
     }
     wl_surface_commit(surface_);
     // The compositor places the surface at this commit; the sync's answer
-    // follows every event sent before it.
+    // follows every event sent before it, the configure for it too.
     wl_callback* callback = wl_display_sync(connection_.display());
     wl_callback_add_listener(callback, &kSyncListener, this);
-    unconfirmed_.push_back({callback, requested_});
+    unconfirmed_.push_back({callback, requested_, covering_});
 }
 
 // Syncs are answered in the order sent.
@@ -146,6 +146,7 @@ void LayerSurface::confirmed(wl_callback* callback) {
         unconfirmed_.pop_front();
         wl_callback_destroy(pending.callback);
         confirmed_ = pending.origin;
+        coverConfirmed_ = pending.covering;
         if (pending.callback == callback) break;
     }
 }

@@ -48,6 +48,8 @@ public:
     void flushPaint(const ShmBuffers::PaintFn& paint) override;
     // Something is still to be painted.
     bool dirty() const { return backdrop_ != nullptr ? backdrop_->dirty() : buffers_.dirty(); }
+    // The output covered as the compositor answered the cover, and painted.
+    bool coverShown() const { return covering_ && coverConfirmed_ && configured_ && !dirty(); }
 
     bool configured() const { return configured_; }
     // The compositor took the surface away (its output went, say).
@@ -86,9 +88,12 @@ private:
     bool closed_ = false;
     SurfacePoint requested_{};
     SurfacePoint confirmed_{};
+    // Whether the state that the compositor confirmed last covers the output.
+    bool coverConfirmed_ = false;
     struct Pending {
         wl_callback* callback;
         SurfacePoint origin;
+        bool covering;
     };
     std::deque<Pending> unconfirmed_;
 };

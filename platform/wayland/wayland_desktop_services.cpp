@@ -309,6 +309,12 @@ bool WaylandDesktopServices::inForce() const {
                     sessionLock_->firstSurface() != nullptr;
         if (!held) return false;
     }
+    // Without a session lock, the lock shows once the panel covers the first
+    // output as the compositor answered, painted, and every other output's
+    // cover is painted too: before that the desktop may still show.
+    if (connection_.sessionLocks() == nullptr && screenSaver_ && formSurface_ == layerSurface_) {
+        if (!layerSurface_->coverShown() || (covers_ != nullptr && !covers_->shown())) return false;
+    }
     bool pointerFree = confining_ && seat_.pointer() != nullptr && !confinedNow_ && !held_.active();
     return !pointerFree;
 }
