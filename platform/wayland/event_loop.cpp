@@ -63,7 +63,7 @@ void EventLoop::step() {
 
     // Events read already are handled before waiting for more.
     if (wl_display_prepare_read(display_) != 0) {
-        dispatchPending();
+        readAll();
         return;
     }
     bool sent = flush();
@@ -80,16 +80,40 @@ void EventLoop::step() {
         wl_display_cancel_read(display_);
     }
     if ((fds[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
-    dispatchPending();
+    readAll();
+}
+
+// A compositor drops a client whose socket stays full, and a flood of
+// motion fills it fast: everything the socket holds is read and handled,
+// without waiting, before anything is painted; the form then hears of
+// the last motion once. A flood that never ends still lets the timers
+// and the painting in after a megabyte.
+void EventLoop::readAll() {
+    bool handled = dispatchPending();
+    for (int read = 0; read < kMaxReadsPerStep; ++read) {
+        if (wl_display_prepare_read(display_) != 0) {
+            handled = dispatchPending() || handled;
+            continue;
+        }
+        pollfd fd = {connection_.fd(), POLLIN, 0};
+        int ready = poll(&fd, 1, 0);
+        if (ready <= 0) {
+            wl_display_cancel_read(display_);
+            if (ready < 0 && errno != EINTR) connection_.fail();
+            break;
+        }
+        if (wl_display_read_events(display_) < 0) connection_.fail();
+        handled = dispatchPending() || handled;
+    }
+    if (!handled) return;
+    host_->deliverMotion();
+    app_.serveFastTimers();
+    pace();
 }
 
 bool EventLoop::dispatchPending() {
     int handled = wl_display_dispatch_pending(display_);
     if (handled < 0) connection_.fail();
-    if (handled > 0) {
-        app_.serveFastTimers();
-        pace();
-    }
     return handled > 0;
 }
 

@@ -37,9 +37,13 @@ public:
     void runModal(MessageBoxSurface& box);
 
 private:
+    // Reads of the socket, of up to 4 kB each, between two paintings.
+    static constexpr int kMaxReadsPerStep = 256;
+
     void step();
     void pace();
     bool effectsInForce() const;
+    void readAll();
     bool dispatchPending();
     bool flush();
     int timeoutMs() const;

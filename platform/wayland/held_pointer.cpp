@@ -48,6 +48,7 @@ void HeldPointer::release() {
     if (subsurface_ != nullptr) wl_subsurface_destroy(subsurface_);
     subsurface_ = nullptr;
     shown_ = false;
+    moved_ = false;
     wl_surface_commit(parent_);
     parent_ = nullptr;
     seat_.hideCursor(false);
@@ -57,8 +58,14 @@ void HeldPointer::move(double dx, double dy) {
     if (parent_ == nullptr) return;
     x_ += dx;
     y_ += dy;
-    if (!shown_) show();
     keepInside();
+    moved_ = true;
+}
+
+void HeldPointer::showMoves() {
+    if (parent_ == nullptr || !moved_) return;
+    moved_ = false;
+    if (!shown_) show();
     placeCursor();
 }
 

@@ -34,8 +34,11 @@ public:
     // The real pointer is on the surface at (x, y) of its pixels: true if
     // that placed the held pointer, which moves by relative motion after.
     bool entered(double x, double y);
-    // A relative motion of the real pointer.
+    // A relative motion of the real pointer: only where it is, reckoned
+    // for every motion; the cursor follows at showMoves().
     void move(double dx, double dy);
+    // The cursor goes where the motions since the last call took it.
+    void showMoves();
     // Where the held pointer is, in output pixels.
     double x() const { return x_; }
     double y() const { return y_; }
@@ -50,6 +53,7 @@ private:
     wl_surface* parent_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
     bool shown_ = false;
+    bool moved_ = false;
     SurfacePoint origin_{};
     ClipRect rect_{};
     double x_ = 0;
