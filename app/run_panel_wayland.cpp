@@ -16,7 +16,7 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/display_instance.h"
 #include "platform/wayland/event_loop.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 #include "platform/wayland/standalone_message_box.h"
 #include "platform/wayland/wayland_desktop_services.h"
 #include "platform/wayland/wayland_host.h"
@@ -81,10 +81,10 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(output->width()), pixelsToTwips(output->height())),
                            "Kestavo");
-    wayland::Seat seat(connection, clock);
-    wayland::EventLoop loop(connection, app, signals, seat);
-    wayland::WaylandDesktopServices desktop(connection, seat);
-    wayland::WaylandHost host(connection, seat, app, desktop, loop);
+    wayland::Seats seats(connection, clock);
+    wayland::EventLoop loop(connection, app, signals, seats);
+    wayland::WaylandDesktopServices desktop(connection, seats);
+    wayland::WaylandHost host(connection, seats, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
     Outcome outcome;

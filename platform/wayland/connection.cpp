@@ -86,9 +86,9 @@ void Connection::announce(std::uint32_t name, const char* interface, std::uint32
         subcompositor_ = bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
     } else if (id == wl_shm_interface.name && shm_ == nullptr) {
         shm_ = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
-    } else if (id == wl_seat_interface.name && seatName_ == 0) {
-        seatName_ = name;
-        seatVersion_ = version;
+    } else if (id == wl_seat_interface.name) {
+        seats_.push_back({name, version});
+        if (onSeatAnnounced) onSeatAnnounced(name, version);
     } else if (id == zwlr_layer_shell_v1_interface.name && layerShell_ == nullptr) {
         layerShellVersion_ = std::min(version, kLayerShellVersion);
         layerShell_ = bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version,
@@ -127,6 +127,12 @@ void Connection::addOutput(std::uint32_t name, std::uint32_t version) {
 }
 
 void Connection::withdraw(std::uint32_t name) {
+    auto seat = std::find_if(seats_.begin(), seats_.end(), [&](const SeatGlobal& s) { return s.name == name; });
+    if (seat != seats_.end()) {
+        seats_.erase(seat);
+        if (onSeatWithdrawn) onSeatWithdrawn(name);
+        return;
+    }
     auto at = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& o) { return o->name() == name; });
     if (at == outputs_.end()) return;
     outputs_.erase(at);
@@ -137,9 +143,8 @@ void Connection::outputsChanged() {
     if (onOutputsChanged) onOutputsChanged();
 }
 
-wl_seat* Connection::bindSeat() const {
-    if (seatName_ == 0) return nullptr;
-    return bind<wl_seat>(registry_, seatName_, wl_seat_interface, seatVersion_, kSeatVersion);
+wl_seat* Connection::bindSeat(std::uint32_t name, std::uint32_t version) const {
+    return bind<wl_seat>(registry_, name, wl_seat_interface, version, kSeatVersion);
 }
 
 const Output* Connection::firstOutput() const {

@@ -23,6 +23,12 @@ struct zxdg_output_manager_v1;
 
 namespace kestavo::wayland {
 
+// A seat as the registry names it.
+struct SeatGlobal {
+    std::uint32_t name = 0;
+    std::uint32_t version = 0;
+};
+
 // The connection to the compositor on $WAYLAND_DISPLAY and the globals the
 // backend uses. Losing it is fatal: every call that meets a broken
 // connection throws std::runtime_error with a message that says why, and
@@ -41,9 +47,13 @@ public:
     wl_compositor* compositor() const { return compositor_; }
     wl_subcompositor* subcompositor() const { return subcompositor_; }
     wl_shm* shm() const { return shm_; }
-    // Binds the seat, if there is one: its listener must be added before
-    // the next dispatch, which brings its capabilities.
-    wl_seat* bindSeat() const;
+    // Every seat announced so far, and told of those that come and go.
+    const std::vector<SeatGlobal>& seats() const { return seats_; }
+    std::function<void(std::uint32_t name, std::uint32_t version)> onSeatAnnounced;
+    std::function<void(std::uint32_t name)> onSeatWithdrawn;
+    // Binds a seat: its listener must be added before the next dispatch,
+    // which brings its capabilities.
+    wl_seat* bindSeat(std::uint32_t name, std::uint32_t version) const;
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
     std::uint32_t layerShellVersion() const { return layerShellVersion_; }
     zwlr_input_inhibit_manager_v1* inhibitManager() const { return inhibitManager_; }
@@ -78,8 +88,7 @@ private:
     wl_compositor* compositor_ = nullptr;
     wl_subcompositor* subcompositor_ = nullptr;
     wl_shm* shm_ = nullptr;
-    std::uint32_t seatName_ = 0;
-    std::uint32_t seatVersion_ = 0;
+    std::vector<SeatGlobal> seats_;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     std::uint32_t layerShellVersion_ = 0;
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;

@@ -12,8 +12,8 @@
 
 namespace kestavo::wayland {
 
-EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat)
-    : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seat_(seat) {
+EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats)
+    : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seats_(seats) {
     pace();
 }
 
@@ -52,7 +52,7 @@ void EventLoop::step() {
     }
     app_.serveTimers();
     pace();
-    seat_.serveRepeat(app_.now());
+    seats_.serveRepeat(app_.now());
     if (app_.ended()) return;
     host_->maintain();
     host_->applyGeometry();
@@ -129,7 +129,7 @@ int EventLoop::timeoutMs() const {
     if (closeRequested_ && !app_.modal()) return 0;
     std::int64_t now = app_.now();
     std::optional<std::int64_t> wake = app_.nextDeadline();
-    if (std::optional<std::int64_t> repeat = seat_.repeatDeadline()) wake = std::min(wake.value_or(*repeat), *repeat);
+    if (std::optional<std::int64_t> repeat = seats_.repeatDeadline()) wake = std::min(wake.value_or(*repeat), *repeat);
     if (!wake) return -1;
     return static_cast<int>(std::clamp<std::int64_t>(*wake - now, 0, 60'000));
 }

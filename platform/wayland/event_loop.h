@@ -5,7 +5,7 @@
 #include "platform/forms/application.h"
 #include "platform/posix/close_signals.h"
 #include "platform/wayland/connection.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 
@@ -25,7 +25,7 @@ class MessageBoxSurface;
 // floor until the effect holds. Other timers keep their intervals exactly.
 class EventLoop {
 public:
-    EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat);
+    EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats);
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
@@ -52,7 +52,7 @@ private:
     wl_display* display_;
     forms::Application& app_;
     posix::CloseSignals& signals_;
-    Seat& seat_;
+    Seats& seats_;
     WaylandHost* host_ = nullptr;
     WaylandDesktopServices* desktop_ = nullptr;
     MessageBoxSurface* modal_ = nullptr;

@@ -4,7 +4,7 @@
 
 namespace kestavo::wayland {
 
-HeldPointer::HeldPointer(Connection& connection, Seat& seat) : connection_(connection), seat_(seat) {}
+HeldPointer::HeldPointer(Connection& connection, Seats& seats) : connection_(connection), seats_(seats) {}
 
 HeldPointer::~HeldPointer() { release(); }
 
@@ -17,8 +17,10 @@ void HeldPointer::hold(wl_surface* surface, SurfacePoint origin, const ClipRect&
         // It starts where the real pointer is, if over the surface.
         x_ = (rect.left + rect.right) / 2.0;
         y_ = (rect.top + rect.bottom) / 2.0;
-        seat_.hideCursor(true);
-        if (seat_.pointerSurface() == surface) entered(seat_.pointerX(), seat_.pointerY());
+        seats_.hideCursor(true);
+        double x = 0;
+        double y = 0;
+        if (seats_.pointerOn(surface, x, y)) entered(x, y);
     }
     keepInside();
     placeCursor();
@@ -36,10 +38,10 @@ bool HeldPointer::entered(double x, double y) {
 void HeldPointer::show() {
     shown_ = true;
     keepInside();
-    if (!seat_.arrow().ready() || connection_.subcompositor() == nullptr) return;
-    subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), seat_.arrow().forDrawing(), parent_);
+    if (!seats_.arrow().ready() || connection_.subcompositor() == nullptr) return;
+    subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), seats_.arrow().forDrawing(), parent_);
     wl_subsurface_set_desync(subsurface_);
-    wl_surface_commit(seat_.arrow().forDrawing());
+    wl_surface_commit(seats_.arrow().forDrawing());
     placeCursor();
 }
 
@@ -51,7 +53,7 @@ void HeldPointer::release() {
     moved_ = false;
     wl_surface_commit(parent_);
     parent_ = nullptr;
-    seat_.hideCursor(false);
+    seats_.hideCursor(false);
 }
 
 void HeldPointer::move(double dx, double dy) {
@@ -78,7 +80,7 @@ void HeldPointer::keepInside() {
 // A subsurface's position comes with its parent's next commit.
 void HeldPointer::placeCursor() {
     if (subsurface_ == nullptr) return;
-    const CursorArrow& arrow = seat_.arrow();
+    const CursorArrow& arrow = seats_.arrow();
     wl_subsurface_set_position(subsurface_, static_cast<int>(x_) - origin_.x - arrow.hotspotX(),
                                static_cast<int>(y_) - origin_.y - arrow.hotspotY());
     wl_surface_commit(parent_);

@@ -5,7 +5,7 @@
 #include "core/clip_rect.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/layer_surface.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 
@@ -21,7 +21,7 @@ namespace kestavo::wayland {
 // so that there is never a second one beside the compositor's.
 class HeldPointer {
 public:
-    HeldPointer(Connection& connection, Seat& seat);
+    HeldPointer(Connection& connection, Seats& seats);
     ~HeldPointer();
     HeldPointer(const HeldPointer&) = delete;
     HeldPointer& operator=(const HeldPointer&) = delete;
@@ -49,7 +49,7 @@ private:
     void placeCursor();
 
     Connection& connection_;
-    Seat& seat_;
+    Seats& seats_;
     wl_surface* parent_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
     bool shown_ = false;

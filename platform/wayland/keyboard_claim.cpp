@@ -26,7 +26,7 @@ void KeyboardClaim::setLocked(bool locked) {
 void KeyboardClaim::clicked() { letGo_ = false; }
 
 void KeyboardClaim::lockTookHold() {
-    if (locked_ && seat_.hasKeyboard() && seat_.keyboardSurface() != surface_) noticeTaken();
+    if (locked_ && seats_.keyboardElsewhere(surface_)) noticeTaken();
 }
 
 void KeyboardClaim::focusChanged(wl_surface* surface, bool entered) {

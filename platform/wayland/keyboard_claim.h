@@ -3,7 +3,7 @@
 #include <wayland-client.h>
 
 #include "platform/wayland/layer_surface.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 
@@ -18,7 +18,7 @@ namespace kestavo::wayland {
 // once per lock, on stderr and in the system log.
 class KeyboardClaim {
 public:
-    explicit KeyboardClaim(Seat& seat) : seat_(seat) {}
+    explicit KeyboardClaim(Seats& seats) : seats_(seats) {}
 
     KeyboardFocus wanted() const;
     // The surface the form is shown on; a new one starts afresh.
@@ -29,13 +29,13 @@ public:
     void clicked();
     // The compositor has handled the lock: the keyboard should be ours.
     void lockTookHold();
-    // The seat's keyboard came to a surface or left it.
+    // A seat's keyboard came to a surface or left it.
     void focusChanged(wl_surface* surface, bool entered);
 
 private:
     void noticeTaken();
 
-    Seat& seat_;
+    Seats& seats_;
     wl_surface* surface_ = nullptr;
     bool locked_ = false;
     bool pointerOver_ = false;

@@ -10,10 +10,10 @@
 
 namespace kestavo::wayland {
 
-WaylandHost::WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
+WaylandHost::WaylandHost(Connection& connection, Seats& seats, forms::Application& app, WaylandDesktopServices& desktop,
                          EventLoop& loop)
-    : connection_(connection), seat_(seat), app_(app), desktop_(desktop), loop_(loop) {
-    seat_.setSink(*this);
+    : connection_(connection), seats_(seats), app_(app), desktop_(desktop), loop_(loop) {
+    seats_.setSink(*this);
     connection_.onOutputsChanged = [this] { outputsChanged(); };
     desktop_.onFormSurfaceChanged = [this] { formSurfaceChanged(); };
 }

@@ -7,7 +7,7 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/message_box_surface.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 #include "platform/wayland/wayland_desktop_services.h"
 
 namespace kestavo::wayland {
@@ -24,7 +24,7 @@ class EventLoop;
 // the seat in surface pixels and goes to the runtime in twips of the form.
 class WaylandHost final : public forms::Host, public InputSink {
 public:
-    WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
+    WaylandHost(Connection& connection, Seats& seats, forms::Application& app, WaylandDesktopServices& desktop,
                 EventLoop& loop);
     ~WaylandHost() override;
     WaylandHost(const WaylandHost&) = delete;
@@ -85,7 +85,7 @@ private:
     void motionOnForm(double x, double y, std::int16_t buttons, std::int16_t shift);
 
     Connection& connection_;
-    Seat& seat_;
+    Seats& seats_;
     forms::Application& app_;
     WaylandDesktopServices& desktop_;
     EventLoop& loop_;
