@@ -29,6 +29,10 @@ constexpr const char* kRefused =
     "Kestavo could not lock the session: the compositor\r"
     "refused, as it does while another screen locker holds it.\r"
     "The panel is unlocked. Lock it again later.";
+constexpr const char* kKeymapUnusable =
+    "The compositor sent a keymap that cannot be used:\r"
+    "the keyboard's keys type nothing until one that works\r"
+    "comes. A locked panel stays locked.";
 constexpr const char* kTakenOver =
     "The Kestavo before this one ended while the session\r"
     "was locked, and the session stayed locked.\r"
@@ -93,6 +97,7 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
         app.end(1);
     };
     desktop.onSessionLockHeld = [&](bool held) { instance.sessionLockHeld(held); };
+    seats.onKeymapFailed = [&] { host.tellOnceShown(kKeymapUnusable); };
     posix::SyslogAttemptLog attempts;
     Form1 form(app, desktop, makePasswordSeal(), attempts);
     if (showing.left) {

@@ -223,8 +223,15 @@ void Seat::pointerButton(std::uint32_t button, std::uint32_t state) {
 
 // A keymap that cannot be had leaves the keyboard typing nothing, rather
 // than typing through the keymap before it what its keys no longer mean.
+// "No keymap" is no fault: wlroots sends it while the seat has no
+// keyboard, and the next keyboard's keymap comes before its first key.
 void Seat::keymap(std::uint32_t format, int fd, std::uint32_t size) {
     repeat_.cancel();
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP) {
+        close(fd);
+        useKeymap(nullptr);
+        return;
+    }
     if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
         close(fd);
         keymapFailed("it comes in a format other than XKB (" + std::to_string(format) + ")");

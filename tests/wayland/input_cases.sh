@@ -40,3 +40,31 @@ case_second_seat() {
     lock again
     chord_over_icon
 }
+
+# A keymap that does not compile, from a proxy between the panel and the
+# compositor: the panel says so, on stderr and on screen, and stays
+# locked; the keymap after it types again.
+case_broken_keymap() {
+    local proxy
+    proxy=$(dirname "$probe")/wl_keymap_proxy
+    "$proxy" "$runtime/keymap-proxy" "$work/break" 2>"$work/proxy.err" &
+    pids+=($!)
+    eventually test -S "$runtime/keymap-proxy" || fail "the proxy did not start"
+    kestavo_env=(WAYLAND_DISPLAY=keymap-proxy)
+    start_kestavo
+    lock secret
+    # Each wtype run has a keymap of its own, which the compositor sends.
+    touch "$work/break"
+    type_text x
+    eventually grep -q "sent a broken keymap" "$work/proxy.err" || fail "the proxy sent no broken keymap"
+    keymap_said() { grep -q "keymap that cannot be used\|keymap from the compositor is unusable" "$work/kestavo.err"; }
+    eventually keymap_said || fail "the panel did not say that the keymap is unusable"
+    eventually box_shows || fail "the panel shows nothing of the unusable keymap"
+    alive || fail "the unusable keymap ended the panel"
+    covered || fail "the unusable keymap changed the lock"
+    star_shows && fail "a key typed through an unusable keymap"
+    rm "$work/break"
+    key Return
+    eventually not box_shows || fail "a working keymap's Enter left the box up"
+    unlock secret
+}
