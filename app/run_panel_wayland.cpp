@@ -38,9 +38,9 @@ constexpr const char* kTakenOver =
     "was locked, and the session stayed locked.\r"
     "Lock with a password and unlock with it to go back.";
 
-void openCompositor(std::optional<wayland::Connection>& connection) {
+void openCompositor(std::optional<wayland::Connection>& connection, posix::CloseSignals& signals) {
     try {
-        connection.emplace();
+        connection.emplace(&signals);
     } catch (const std::runtime_error& error) {
         throw NoDisplayError(error.what());
     }
@@ -125,7 +125,7 @@ int runPanelOnWayland() {
     posix::CloseSignals signals;
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
     std::optional<wayland::Connection> opened;
-    openCompositor(opened);
+    openCompositor(opened, signals);
     wayland::Connection& connection = *opened;
     wayland::DisplayInstance instance(connection);
     if (!instance.first()) {

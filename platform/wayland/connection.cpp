@@ -8,6 +8,7 @@
 #include "ext-session-lock-v1-client-protocol.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/display_socket.h"
+#include "platform/wayland/timed_roundtrip.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -50,14 +51,25 @@ wl_display* connectDisplay() {
 
 }  // namespace
 
-Connection::Connection() : display_(connectDisplay()) {
+Connection::Connection(posix::CloseSignals* signals) : display_(connectDisplay()) {
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistryListener, this);
     // The globals, then what the outputs say about themselves.
-    roundtrip();
-    roundtrip();
+    firstRoundtrip(signals);
+    firstRoundtrip(signals);
     if (compositor_ == nullptr || shm_ == nullptr) throw std::runtime_error("the compositor offers no wl_compositor or wl_shm");
     if (layerShell_ == nullptr) throw std::runtime_error("the compositor offers no layer shell (zwlr_layer_shell_v1)");
+}
+
+void Connection::firstRoundtrip(posix::CloseSignals* signals) {
+    switch (roundtripWhileAnswered(display_, signals != nullptr ? signals->fd() : -1)) {
+    case Roundtrip::Done: return;
+    case Roundtrip::CloseAsked: signals->endBySignal();
+    case Roundtrip::Silent:
+        throw std::runtime_error("the Wayland compositor at " + displaySocketPath() + " did not answer within " +
+                                 std::to_string(kAnswerLimitMs / 1000) + " s");
+    case Roundtrip::Failed: fail();
+    }
 }
 
 Connection::~Connection() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/forms/painter.h"
+#include "platform/posix/close_signals.h"
 
 #include "platform/wayland/output.h"
 
@@ -35,8 +36,10 @@ struct SeatGlobal {
 // naming the socket when there is none to connect to.
 class Connection {
 public:
-    // Throws when there is no compositor, or it lacks what the panel needs.
-    Connection();
+    // Throws when there is no compositor, it does not answer, or it lacks
+    // what the panel needs. A close signal that comes while it waits for
+    // the compositor's first answers ends the program.
+    explicit Connection(posix::CloseSignals* signals = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -80,6 +83,7 @@ public:
     void withdraw(std::uint32_t name);
 
 private:
+    void firstRoundtrip(posix::CloseSignals* signals);
     void addOutput(std::uint32_t name, std::uint32_t version);
     void outputsChanged();
 
