@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/wayland/ignored_event.h"
 #include "platform/wayland/input_map.h"
 #include "platform/wayland/seats.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
@@ -16,11 +17,10 @@ namespace {
 Seat& seatOf(void* data) { return *static_cast<Seat*>(data); }
 
 void onCapabilities(void* data, wl_seat*, std::uint32_t caps) { seatOf(data).capabilities(caps); }
-void onSeatName(void*, wl_seat*, const char*) {}
 
 const wl_seat_listener kSeatListener = {
     .capabilities = onCapabilities,
-    .name = onSeatName,
+    .name = ignored,
 };
 
 void onPointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
@@ -33,25 +33,21 @@ void onPointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fi
 void onPointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
     seatOf(data).pointerButton(button, state);
 }
-// Wheels and frames mean nothing to the form.
-void onAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
-void onFrame(void*, wl_pointer*) {}
-void onAxisSource(void*, wl_pointer*, std::uint32_t) {}
-void onAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-void onAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
-// The seat is bound at version 7 at most: later events never come.
 const wl_pointer_listener kPointerListener = {
     .enter = onPointerEnter,
     .leave = onPointerLeave,
     .motion = onPointerMotion,
     .button = onPointerButton,
-    .axis = onAxis,
-    .frame = onFrame,
-    .axis_source = onAxisSource,
-    .axis_stop = onAxisStop,
-    .axis_discrete = onAxisDiscrete,
-    .axis_value120 = nullptr,
+    .axis = ignored,
+    .frame = ignored,
+    .axis_source = ignored,
+    .axis_stop = ignored,
+    .axis_discrete = ignored,
+    .axis_value120 = ignored,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    .axis_relative_direction = ignored,
+#endif
 };
 
 void onKeymap(void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
