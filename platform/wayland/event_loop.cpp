@@ -56,6 +56,7 @@ void EventLoop::step() {
     if (app_.ended()) return;
     host_->maintain();
     host_->applyGeometry();
+    desktop_->held().showMoves(app_.now());
     // The lock's requests reach the compositor before any painting starts.
     flush();
     host_->flushPaint();
@@ -129,7 +130,9 @@ int EventLoop::timeoutMs() const {
     if (closeRequested_ && !app_.modal()) return 0;
     std::int64_t now = app_.now();
     std::optional<std::int64_t> wake = app_.nextDeadline();
-    if (std::optional<std::int64_t> repeat = seats_.repeatDeadline()) wake = std::min(wake.value_or(*repeat), *repeat);
+    for (std::optional<std::int64_t> due : {seats_.repeatDeadline(), desktop_->held().showDeadline()}) {
+        if (due) wake = std::min(wake.value_or(*due), *due);
+    }
     if (!wake) return -1;
     return static_cast<int>(std::clamp<std::int64_t>(*wake - now, 0, 60'000));
 }

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace kestavo::wayland {
+namespace {
+
+// A frame of a 60 Hz display, rounded down.
+constexpr std::int64_t kCursorFrameMs = 16;
+
+}  // namespace
 
 HeldPointer::HeldPointer(Connection& connection, Seats& seats) : connection_(connection), seats_(seats) {}
 
@@ -64,9 +70,15 @@ void HeldPointer::move(double dx, double dy) {
     moved_ = true;
 }
 
-void HeldPointer::showMoves() {
-    if (parent_ == nullptr || !moved_) return;
+std::optional<std::int64_t> HeldPointer::showDeadline() const {
+    if (parent_ == nullptr || !moved_) return std::nullopt;
+    return shownAt_ + kCursorFrameMs;
+}
+
+void HeldPointer::showMoves(std::int64_t nowMs) {
+    if (parent_ == nullptr || !moved_ || nowMs < shownAt_ + kCursorFrameMs) return;
     moved_ = false;
+    shownAt_ = nowMs;
     if (!shown_) show();
     placeCursor();
 }

@@ -2,6 +2,9 @@
 
 #include <wayland-client.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "core/clip_rect.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/layer_surface.h"
@@ -37,8 +40,11 @@ public:
     // A relative motion of the real pointer: only where it is, reckoned
     // for every motion; the cursor follows at showMoves().
     void move(double dx, double dy);
-    // The cursor goes where the motions since the last call took it.
-    void showMoves();
+    // The cursor goes where the motions took it, at most once a frame of
+    // the display: each move is a request and a repaint for the compositor.
+    void showMoves(std::int64_t nowMs);
+    // When moves wait to be shown, if any do.
+    std::optional<std::int64_t> showDeadline() const;
     // Where the held pointer is, in output pixels.
     double x() const { return x_; }
     double y() const { return y_; }
@@ -54,6 +60,7 @@ private:
     wl_subsurface* subsurface_ = nullptr;
     bool shown_ = false;
     bool moved_ = false;
+    std::int64_t shownAt_ = 0;
     SurfacePoint origin_{};
     ClipRect rect_{};
     double x_ = 0;

@@ -254,7 +254,6 @@ void WaylandHost::motionOnForm(double x, double y, std::int16_t buttons, std::in
 }
 
 void WaylandHost::deliverMotion() {
-    desktop_.held().showMoves();
     if (!motion_.due) return;
     motion_.due = false;
     app_.mouseMove(motion_.x, motion_.y, motion_.buttons, motion_.shift);
