@@ -157,6 +157,7 @@ void Seat::releaseKeyboard() {
     keyboard_ = nullptr;
     keyboardSurface_ = nullptr;
     repeat_.cancel();
+    dropPendingKeymap();
     useKeymap(nullptr);
 }
 
@@ -223,9 +224,10 @@ void Seat::pointerButton(std::uint32_t button, std::uint32_t state) {
 // keyboard, and the next keyboard's keymap comes before its first key.
 void Seat::keymap(std::uint32_t format, int fd, std::uint32_t size) {
     repeat_.cancel();
+    dropPendingKeymap();
+    useKeymap(nullptr);
     if (format == WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP) {
         close(fd);
-        useKeymap(nullptr);
         return;
     }
     if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
@@ -233,12 +235,29 @@ void Seat::keymap(std::uint32_t format, int fd, std::uint32_t size) {
         keymapFailed("it comes in a format other than XKB (" + std::to_string(format) + ")");
         return;
     }
+    pendingKeymap_ = fd;
+    pendingSize_ = size;
+}
+
+void Seat::dropPendingKeymap() {
+    if (pendingKeymap_ >= 0) close(pendingKeymap_);
+    pendingKeymap_ = -1;
+    pendingModifiers_.reset();
+}
+
+bool Seat::keymapReady() {
+    if (pendingKeymap_ < 0) return state_ != nullptr;
+    int fd = pendingKeymap_;
+    std::uint32_t size = pendingSize_;
+    std::optional<std::array<std::uint32_t, 4>> modifiers = pendingModifiers_;
+    pendingKeymap_ = -1;
+    pendingModifiers_.reset();
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     int mapError = errno;
     close(fd);
     if (text == MAP_FAILED) {
         keymapFailed(std::string("it cannot be read (") + std::strerror(mapError) + ")");
-        return;
+        return false;
     }
     xkb_keymap* keymap = nullptr;
     if (seats_.xkb() != nullptr) {
@@ -249,9 +268,13 @@ void Seat::keymap(std::uint32_t format, int fd, std::uint32_t size) {
     munmap(text, size);
     if (keymap == nullptr) {
         keymapFailed(seats_.xkb() == nullptr ? "xkbcommon could not start" : "it does not compile");
-        return;
+        return false;
     }
     useKeymap(keymap);
+    if (state_ != nullptr && modifiers) {
+        xkb_state_update_mask(state_, (*modifiers)[0], (*modifiers)[1], (*modifiers)[2], 0, 0, (*modifiers)[3]);
+    }
+    return state_ != nullptr;
 }
 
 void Seat::useKeymap(xkb_keymap* keymap) {
@@ -283,7 +306,7 @@ void Seat::keyboardLeave(wl_surface* surface) {
 }
 
 void Seat::key(std::uint32_t key, std::uint32_t state) {
-    if (state_ == nullptr) return;
+    if (!keymapReady()) return;
     std::uint32_t code = key + kEvdevOffset;
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
         repeat_.release(code);
@@ -301,7 +324,11 @@ void Seat::emitKey(std::uint32_t code) {
 }
 
 void Seat::modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
-    if (state_ != nullptr) xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
+    if (pendingKeymap_ >= 0) {
+        pendingModifiers_ = std::array<std::uint32_t, 4>{depressed, latched, locked, group};
+    } else if (state_ != nullptr) {
+        xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
+    }
 }
 
 void Seat::repeatInfo(std::int32_t rate, std::int32_t delay) { repeat_.setRate(rate, delay); }

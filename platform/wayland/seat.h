@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +36,10 @@ public:
 // capabilities (a virtual keyboard exists only while its program runs).
 // Keys are read with the compositor's keymap, every one it sends, and
 // repeat as it says; a keymap that cannot be read types nothing and is
-// said. Its buttons and modifiers are its own.
+// said. A keymap is compiled when a key first needs it: compiling takes
+// some 12 ms, and the compositor sends the keymap again whenever a device
+// joins the seat, as a flood of motion's virtual pointer does. Its buttons
+// and modifiers are its own.
 class Seat {
 public:
     Seat(Seats& seats, wl_seat* seat, std::uint32_t name);
@@ -80,6 +84,9 @@ private:
     // Shift, Ctrl and Alt held, as the runtime's mask.
     std::int16_t modifierMask() const;
     void emitKey(std::uint32_t key);
+    // The keymap that came last, compiled now if it waits; false if none.
+    bool keymapReady();
+    void dropPendingKeymap();
     void useKeymap(xkb_keymap* keymap);
     void keymapFailed(const std::string& why);
     void releasePointer();
@@ -101,6 +108,11 @@ private:
     std::int16_t buttons_ = 0;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    // The keymap the compositor sent and nothing has needed yet, and the
+    // modifiers that came after it.
+    int pendingKeymap_ = -1;
+    std::uint32_t pendingSize_ = 0;
+    std::optional<std::array<std::uint32_t, 4>> pendingModifiers_;
     KeyRepeat repeat_;
 };
 
