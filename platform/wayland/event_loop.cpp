@@ -67,7 +67,7 @@ void EventLoop::step() {
         readAll();
         return;
     }
-    bool sent = flush();
+    bool sent = flush(true);
     pollfd fds[2] = {{connection_.fd(), static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0},
                      {signals_.fd(), POLLIN, 0}};
     if (poll(fds, 2, timeoutMs()) < 0) {
@@ -118,11 +118,21 @@ bool EventLoop::dispatchPending() {
     return handled > 0;
 }
 
-// Returns false while the socket is full and requests still wait.
-bool EventLoop::flush() {
+bool EventLoop::flush(bool reading) {
     if (wl_display_flush(display_) >= 0) return true;
     if (errno == EAGAIN) return false;
-    wl_display_cancel_read(display_);
+    if (errno == EPIPE) {
+        // The compositor closed the connection: what it said last, the
+        // protocol error that made it close, waits to be read.
+        if (reading) {
+            wl_display_read_events(display_);
+        } else {
+            wl_display_dispatch(display_);
+        }
+        wl_display_dispatch_pending(display_);
+    } else if (reading) {
+        wl_display_cancel_read(display_);
+    }
     connection_.fail();
 }
 

@@ -45,7 +45,9 @@ private:
     bool effectsInForce() const;
     void readAll();
     bool dispatchPending();
-    bool flush();
+    // Sends what waits; false while the socket is full. `reading`: within
+    // a wl_display_prepare_read, which a failure must end.
+    bool flush(bool reading = false);
     int timeoutMs() const;
 
     Connection& connection_;
