@@ -3,7 +3,6 @@
 #include <wayland-client.h>
 
 #include "platform/wayland/layer_surface.h"
-#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 
@@ -18,7 +17,6 @@ namespace kestavo::wayland {
 // once per lock, on stderr and in the system log.
 class KeyboardClaim {
 public:
-    explicit KeyboardClaim(Seats& seats) : seats_(seats) {}
 
     KeyboardFocus wanted() const;
     // The surface the form is shown on; a new one starts afresh.
@@ -28,14 +26,15 @@ public:
     // A button pressed on the form's surface.
     void clicked();
     // The compositor has handled the lock: the keyboard should be ours.
-    void lockTookHold();
+    // `keyboardSurface` is where a seat's keyboard is, if it has one; told
+    // once for each seat.
+    void lockTookHold(bool seatHasKeyboard, wl_surface* keyboardSurface);
     // A seat's keyboard came to a surface or left it.
     void focusChanged(wl_surface* surface, bool entered);
 
 private:
     void noticeTaken();
 
-    Seats& seats_;
     wl_surface* surface_ = nullptr;
     bool locked_ = false;
     bool pointerOver_ = false;

@@ -57,11 +57,6 @@ bool Seats::pointerOn(wl_surface* surface, double& x, double& y) const {
     return false;
 }
 
-bool Seats::keyboardElsewhere(wl_surface* surface) const {
-    return std::any_of(seats_.begin(), seats_.end(),
-                       [&](const auto& seat) { return seat->hasKeyboard() && seat->keyboardSurface() != surface; });
-}
-
 void Seats::hideCursor(bool hidden) {
     cursorHidden_ = hidden;
     for (const auto& seat : seats_) seat->hideCursor(hidden);

@@ -42,8 +42,13 @@ public:
     std::function<void()> onPointerChanged;
     // Whether a seat's pointer is over `surface`, and where, in its pixels.
     bool pointerOn(wl_surface* surface, double& x, double& y) const;
-    // Whether some seat's keyboard types into another surface than this.
-    bool keyboardElsewhere(wl_surface* surface) const;
+    // Every keyboard there is now, with the surface it types into.
+    template <class F>
+    void forEachKeyboard(F&& f) const {
+        for (const auto& seat : seats_) {
+            if (seat->hasKeyboard()) f(seat->keyboardSurface());
+        }
+    }
     // Told when a keyboard's focus comes to a surface or leaves it.
     std::function<void(wl_surface* surface, bool entered)> onKeyboardFocus;
     // Told when a seat appears after the start.

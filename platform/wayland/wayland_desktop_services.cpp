@@ -29,7 +29,7 @@ const zwp_confined_pointer_v1_listener kConstraintListener = {
 }  // namespace
 
 WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seats& seats)
-    : connection_(connection), seats_(seats), held_(connection, seats), claim_(seats) {
+    : connection_(connection), seats_(seats), held_(connection, seats) {
     // A pointer that comes later is confined at once; one that goes takes
     // its constraint with it.
     seats_.onPointerChanged = [this] {
@@ -248,7 +248,9 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     claim_.setLocked(running);
     applySurfaceState();
     if (running) {
-        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] { claim_.lockTookHold(); });
+        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] {
+            seats_.forEachKeyboard([this](wl_surface* surface) { claim_.lockTookHold(true, surface); });
+        });
         if (covers_ == nullptr) covers_ = std::make_unique<OutputCovers>(connection_, background_);
     } else {
         lockHandled_.reset();
