@@ -270,9 +270,8 @@ void WaylandDesktopServices::flushCovers() {
 // The cursor theme takes some 30 ms to read. Read at the first motion over
 // the lock, a flood of motion meanwhile fills the compositor's buffer for
 // us, and a compositor drops a client whose buffer is full; read as the
-// lock is asked for, it makes the lock late. The host reads it as the panel
-// first shows; this reads it for a lock that comes before that, once the
-// lock holds and what it painted has gone out.
+// lock is asked for, it makes the lock late. So it is read once the lock
+// holds and what it painted has gone out.
 void WaylandDesktopServices::prepareCursor() {
     if (!cursorDue_ || !inForce() || (covers_ != nullptr && !covers_->shown())) return;
     cursorDue_ = false;

@@ -177,16 +177,13 @@ void WaylandHost::flushPaint() {
     if (retiring_ != nullptr && panel_ != nullptr && panel_->shown() && !panel_->dirty()) retiring_.reset();
     desktop_.followFormSurface();
     desktop_.prepareCursor();
-    // The locked-state texts load their face on first use, and the cursor
-    // theme takes some 12 ms to read: both once the panel is on screen,
-    // before the first key, rather than between Enter and the lock taking
-    // hold, or at the first pointer over the lock, which may come with a
-    // flood of motion that piles up meanwhile.
+    // The locked-state texts load their face on first use: once the panel
+    // is on screen, before the first key, rather than between Enter and
+    // the lock taking hold.
     if (!settled_ && panel_ != nullptr && panel_->configured()) {
         settled_ = true;
         wl_display_flush(connection_.display());
         app_.measurer().measure("确定加锁状态", forms::Font{});
-        seats_.arrow().ready();
         posix::releaseFreedHeap();
     }
 }
