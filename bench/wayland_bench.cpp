@@ -166,7 +166,7 @@ double bwrapMs(const Compositor& compositor) {
 }
 
 std::optional<std::string> debian13Root() {
-    FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian13_root.sh --find 2>/dev/null", "r");
+    FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian_root.sh 13 --find 2>/dev/null", "r");
     if (pipe == nullptr) return std::nullopt;
     char path[4096] = {};
     bool found = std::fgets(path, sizeof path, pipe) != nullptr;
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
         hostFigures(argv[1], runs);
         std::optional<std::string> root = debian13Root();
         if (!root) {
-            std::puts("no Debian 13 root (bash scripts/debian13_root.sh makes it): no sway 1.10 figures");
+            std::puts("no Debian 13 root (bash scripts/debian_root.sh 13 makes it): no sway 1.10 figures");
             return 0;
         }
         rootFigures(argv[1], *root, runs);

@@ -4,8 +4,9 @@
 # virtual pointer of ours) and checked from outside (grim, a plain window
 # of ours that reports the input it gets, the compositor's own shortcuts).
 # Usage: e2e.sh KESTAVO PROBE COMPOSITOR CASE, where COMPOSITOR is sway17
-# (the host's sway 1.7), sway110 or labwc08 (sway 1.10 and labwc 0.8 from
-# the Debian 13 root that scripts/debian13_root.sh makes). A test whose
+# (sway 1.7: the host's on Debian 12, else from a Debian 12 root), sway110
+# or labwc08 (sway 1.10 and labwc 0.8 from a Debian 13 root), the roots
+# that scripts/debian_root.sh makes. A test whose
 # tools are missing is skipped (status 77). Every process started here is
 # ended on exit, whatever happens.
 set -euo pipefail

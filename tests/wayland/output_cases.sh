@@ -70,7 +70,8 @@ case_refused() {
     pids+=($!)
     eventually pixel_is 0 0 FF8000 || fail "swaylock did not lock"
     kill -CONT "$kestavo_pid"
-    eventually grep -q 'ext_session_lock_v1@[0-9]*\.finished' "$work/kestavo.err" ||
+    # libwayland 1.21 writes ext_session_lock_v1@N.finished, 1.23 #N.
+    eventually grep -q 'ext_session_lock_v1[@#][0-9]*\.finished' "$work/kestavo.err" ||
         fail "the compositor refused no session lock of the panel's"
     # swaylock unlocks on SIGUSR1. bwrap's first child is the sandbox's
     # init; swaylock is its child.
