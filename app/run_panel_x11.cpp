@@ -6,7 +6,7 @@
 #include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/steady_clock.h"
@@ -46,7 +46,7 @@ int runPanelOnDisplay() {
     x11::Connection& connection = *opened;
     if (!x11::claimDisplay(connection)) {
         std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
-        cairo_backend::PangoTextMeasurer measurer;
+        cairo_backend::FreeTypeTextMeasurer measurer;
         x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"});
         return 1;
     }
@@ -56,7 +56,7 @@ int runPanelOnDisplay() {
                    stderr);
     }
     posix::SteadyClock clock;
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     const forms::PixelRect& primary = connection.primary();
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),

@@ -7,8 +7,6 @@
 // The icon is scaled nearest-neighbour, by the rule every painter of the
 // panel stretches with, so its pixels stay as sharp as the skin's.
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cairo/image_canvas.h"
 #include "platform/forms/picture_codec.h"
 #include "platform/forms/picture_stretch.h"
 
@@ -29,19 +28,11 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Decoded pictures are premultiplied 0xAARRGGBB rows, as cairo's ARGB32
-// surfaces hold them, so the pixels go to the PNG writer as they are.
+// The picture on a transparent canvas of its size, written as the PNG.
 void writePng(const kestavo::forms::Picture& picture, const std::string& path) {
-    std::vector<std::uint32_t> pixels = picture.pixels;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, picture.width, picture.height,
-        picture.width * static_cast<int>(sizeof(std::uint32_t)));
-    cairo_status_t status = cairo_surface_status(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error("cannot write '" + path + "': " + cairo_status_to_string(status));
-    }
+    kestavo::cairo_backend::ImageCanvas canvas(picture.width, picture.height, kestavo::cairo_backend::CanvasFormat::Argb32);
+    canvas.painter().drawPicture(picture, {0, 0, picture.width, picture.height});
+    canvas.savePng(path);
 }
 
 }  // namespace

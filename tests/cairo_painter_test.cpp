@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "platform/cairo/image_canvas.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/forms/picture_stretch.h"
 
 namespace kestavo::cairo_backend {
@@ -264,7 +264,7 @@ TEST(CairoPainterText, PanelFaceNamesResolveToInstalledChineseFaces) {
         {"楷体_GB2312", kKai},  {"KaiTi_GB2312", kKai},
         {"Arial", kSung},
     };
-    PangoTextMeasurer measurer;
+    FreeTypeTextMeasurer measurer;
     for (const auto& [family, expected] : cases) {
         SCOPED_TRACE(family);
         const LayoutFaces faces =
@@ -288,7 +288,7 @@ TEST(CairoPainterText, MeasuresTheLayoutBox) {
         {"加锁", font("楷体_GB2312", 14.25f), 19, 22},
         {"密码：", font("宋体", 15.0f), 20, 23},
     };
-    PangoTextMeasurer measurer;
+    FreeTypeTextMeasurer measurer;
     ImageCanvas canvas(8, 8);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "panel/form1.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/dialogs/message_box_view.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
@@ -16,7 +16,7 @@
 namespace kestavo::testing {
 namespace {
 
-using cairo_backend::PangoTextMeasurer;
+using cairo_backend::FreeTypeTextMeasurer;
 
 // Keeps every text a paint would draw, with its font, and draws nothing.
 class TextRecorder final : public forms::Painter {
@@ -44,7 +44,7 @@ private:
 // The panel is drawn with two faces; the font configuration knows no
 // other, so a character outside them would show as a box.
 TEST(PanelGlyphs, EveryTextOfEveryStateHasItsGlyphsInThePanelsTwoFaces) {
-    PangoTextMeasurer measurer;
+    FreeTypeTextMeasurer measurer;
     headless::HeadlessApp display(640 * 15.0f, 400 * 15.0f, &measurer);
     headless::RecordingDesktopServices desktop;
     headless::RecordingAttemptLog attempts;
