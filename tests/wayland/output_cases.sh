@@ -146,11 +146,9 @@ locked_output_change() { # locked_output_change WIDTH HEIGHT OUTPUT_SETTING...
     # The pointer in the panel's bottom right corner, where its cursor
     # covers a few pixels of the picture.
     pointer move 3000 3000
-    local masks
-    masks="$(text_boxes 0 0 1) rectangle 280,148 284,152"
     panel_in_place() {
         grim -g "$px,$py 285x153" "$work/panel.png"
-        [[ $(differing "$work/expected-panel.png" "$work/panel.png" "$masks") == 0 ]]
+        [[ $(differing "$work/expected-panel.png" "$work/panel.png" "rectangle 280,148 284,152") == 0 ]]
     }
     eventually panel_in_place || fail "the locked panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
     # Pushed to the panel's top right corner, the pointer is on the close button.
@@ -163,7 +161,7 @@ case_output_640x480() { locked_output_change 640 480 resolution 640x480; }
 case_output_transform90() { locked_output_change "$screen_h" "$screen_w" transform 90; }
 
 # The panel started on a scaled output: drawn at the output's scale, equal
-# to --screenshot --scale outside the texts, and centred.
+# to --screenshot --scale, texts and all, and centred.
 scaled_output() { # scaled_output FACTOR
     local scale=$1
     output_set scale "$scale"
@@ -195,7 +193,7 @@ scaled_panel_matches() { # scaled_panel_matches FACTOR
     local scale=$1 diff size at least=""
     scaled_panel_centred || { echo "some" >"$work/diff"; return 1; }
     if [[ $scale != *.* ]]; then
-        diff=$(differing "$work/expected.png" "$work/panel.png" "$(text_boxes 0 0 "$scale")")
+        diff=$(differing "$work/expected.png" "$work/panel.png")
         echo "$diff" >"$work/diff"
         [[ $diff == 0 ]]
         return
@@ -203,7 +201,7 @@ scaled_panel_matches() { # scaled_panel_matches FACTOR
     size=$(identify -format %wx%h "$work/expected.png")
     for at in +0+0 +1+0 +0+1 +1+1; do
         convert "$work/panel.png" -crop "$size$at" +repage "$work/at.png"
-        diff=$(FUZZ="-fuzz 30%" differing "$work/expected.png" "$work/at.png" "$(text_boxes 0 0 "$scale")")
+        diff=$(FUZZ="-fuzz 30%" differing "$work/expected.png" "$work/at.png")
         [[ $diff =~ ^[0-9]+$ ]] || continue
         if [[ -z $least ]] || ((diff < least)); then least=$diff; fi
     done
@@ -235,7 +233,7 @@ scaled_panel_centred() {
 case_scale2() { scaled_output 2; }
 case_scale1_5() { scaled_output 1.5; }
 
-# The locked picture is --screenshot --locked's outside the texts, with the
+# The locked picture is --screenshot --locked's, texts and all, with the
 # pointer anywhere: no stray column, and the panel's cursor the only one.
 case_locked_picture() {
     # The pointer elsewhere as the lock begins.
@@ -257,10 +255,10 @@ case_locked_picture() {
     }
     eventually grey_outside || fail "outside the panel, the locked picture differs in $diff pixels before any motion"
     # The pointer in the panel's bottom right corner: the whole picture
-    # equals the expected one but for the texts and the cursor there.
+    # equals the expected one but for the cursor there.
     pointer move 3000 3000
     local masks
-    masks="$(text_boxes "$px" "$py" 1) rectangle $((px + 280)),$((py + 148)) $((px + 285 + 32)),$((py + 153 + 32))"
+    masks="rectangle $((px + 280)),$((py + 148)) $((px + 285 + 32)),$((py + 153 + 32))"
     same_picture() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$masks")
