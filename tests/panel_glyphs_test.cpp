@@ -103,6 +103,24 @@ TEST(PanelGlyphs, EveryTextOfEveryStateHasItsGlyphsInThePanelsTwoFaces) {
     }
 }
 
+// A message box may show any text, such as an error naming a file: what
+// the faces lack shows as boxes, in the box's black, and nothing breaks.
+TEST(PanelGlyphs, AMessageNamingAnyFileShowsEveryCharacter) {
+    FreeTypeTextMeasurer measurer;
+    const std::string line = "cannot read '/home/ب/🙂\xff.png': 没有那个文件或目录";
+    dialogs::MessageBoxView box(measurer, {line + "\r\n" + line, forms::vbInformation, "Kestavo"});
+    EXPECT_EQ(measurer.faces(line, forms::Font{}).missingGlyphs, 3);
+    cairo_backend::ImageCanvas canvas(box.width(), box.height());
+    box.paint(canvas.painter(), {0, 0, box.width(), box.height()});
+    const forms::TextExtent extent = measurer.measure(line, forms::Font{});
+    EXPECT_GE(box.width(), extent.width) << "the box is as wide as its longest line";
+    int black = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) black += canvas.pixel(x, y) == forms::rgb(0, 0, 0) ? 1 : 0;
+    }
+    EXPECT_GT(black, 2 * extent.width) << "two lines of black text";
+}
+
 // Each of those texts, and every printable ASCII character, measures and
 // looks as pango and cairo drew it, pixel for pixel, at every scale a
 // display may have.
