@@ -337,6 +337,7 @@ TEST(CairoPainterText, WhatTheFacesLackShowsAsABox) {
         {"Hangul", "한국", 2},
         {"the euro sign", "5 €", 1},
         {"a stray byte", "\xff", 1},
+        {"no lead byte before continuations", "\xff\x80\x80", 3},
         {"a character cut short", "a\xe5\x8a", 2},
         {"a surrogate", "\xed\xa0\x80", 3},
         {"an overlong slash", "\xc0\xaf", 2},

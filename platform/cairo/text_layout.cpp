@@ -39,7 +39,7 @@ long emScale(long fontUnits, long size, long unitsPerEm) {
 char32_t nextCodepoint(std::string_view text, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(text[at++]);
     if (lead < 0x80) return lead;
-    const int length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const int length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
     if (length == 0 || at + length - 1 > text.size()) return kReplacement;
     char32_t cp = lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
@@ -272,7 +272,7 @@ long unitSize(const forms::Font& font, double scale) { return std::lround(pixelS
 
 double pixelSize(const forms::Font& font) { return static_cast<double>(font.sizePoints) * 4.0 / 3.0; }
 
-TextLine layoutLine(std::string_view utf8, const forms::Font& font, double scale, bool withMasks) {
+TextLine layoutLine(std::string_view utf8, const forms::Font& font, double scale, bool withGlyphs) {
     GlyphCache& cache = glyphCache();
     cache.startAgainIfFull();
     OpenFaces open;
@@ -282,10 +282,11 @@ TextLine layoutLine(std::string_view utf8, const forms::Font& font, double scale
     TextLine line;
     line.ascent = static_cast<int>(metrics.ascent);
     line.height = static_cast<int>(metrics.ascent + metrics.descent);
+    if (withGlyphs) line.glyphs.reserve(utf8.size());
     long x = 0;
     for (std::size_t at = 0; at < utf8.size();) {
         Cell& c = cache.cell(face, size, nextCodepoint(utf8, at), open);
-        line.glyphs.push_back({static_cast<int>(x), withMasks ? &cache.mask(c, size, metrics, open) : nullptr});
+        if (withGlyphs) line.glyphs.push_back({static_cast<int>(x), &cache.mask(c, size, metrics, open)});
         x += c.advance;
     }
     line.width = static_cast<int>(x);

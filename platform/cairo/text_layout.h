@@ -32,25 +32,25 @@ struct GlyphMask {
 struct TextLine {
     struct Glyph {
         int x = 0;
-        const GlyphMask* mask = nullptr;  // only when asked for
+        const GlyphMask* mask = nullptr;
     };
     int width = 0;
     int ascent = 0;
     int height = 0;
-    std::vector<Glyph> glyphs;
+    std::vector<Glyph> glyphs;  // only when asked for
 };
 
 // `utf8` as one line in `font`, its pixel size times `scale`, drawn from
 // the panel's faces with FreeType: one glyph per character, advances and
 // line metrics rounded to whole pixels as pango rounds them for these
 // faces, so that the panel looks as it did when pango drew it. A character
-// neither face has, or a byte that is no UTF-8, shows as a box. The masks
-// stay valid until the next layout.
+// neither face has, or a byte that is no UTF-8, shows as a box. The
+// glyphs, asked for to draw them, stay valid until the next layout.
 //
 // Only the glyphs' advances and masks are kept between layouts; FreeType
 // and the face files are opened when a layout meets a glyph it has not
 // seen, and closed again before it returns.
-TextLine layoutLine(std::string_view utf8, const forms::Font& font, double scale = 1.0, bool withMasks = false);
+TextLine layoutLine(std::string_view utf8, const forms::Font& font, double scale = 1.0, bool withGlyphs = false);
 
 struct LayoutFaces {
     std::vector<std::string> families;  // the face of each run, in order
