@@ -39,7 +39,7 @@ long emScale(long fontUnits, long size, long unitsPerEm) {
 char32_t nextCodepoint(std::string_view text, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(text[at++]);
     if (lead < 0x80) return lead;
-    const int length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    const int length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
     if (length == 0 || at + length - 1 > text.size()) return kReplacement;
     char32_t cp = lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
