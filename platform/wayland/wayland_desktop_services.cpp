@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/posix/freed_heap.h"
 #include "platform/posix/warning.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
@@ -277,6 +278,9 @@ void WaylandDesktopServices::prepareCursor() {
     cursorDue_ = false;
     wl_display_flush(connection_.display());
     seats_.arrow().ready();
+    // Reading the theme takes a few hundred kB of the heap for a moment;
+    // their pages go back rather than stay with the lock.
+    posix::releaseFreedHeap();
 }
 
 void WaylandDesktopServices::askSessionLock() {
