@@ -10,7 +10,7 @@
 #include "platform/posix/steady_clock.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "platform/wayland/layer_surface.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 namespace {
@@ -53,9 +53,9 @@ void showStandaloneMessageBox(Connection& connection, posix::CloseSignals& signa
     surface.setKeyboard(KeyboardFocus::OnDemand);
     surface.commitState();
     posix::SteadyClock clock;
-    Seat seat(connection, clock);
+    Seats seats(connection, clock);
     BoxInput input(view, surface);
-    seat.setSink(input);
+    seats.setSink(input);
     wl_display* display = connection.display();
     while (!view.dismissed() && !surface.closed()) {
         surface.flushPaint([&](forms::Painter& painter, const forms::PixelRect& rect) { view.paint(painter, rect); });

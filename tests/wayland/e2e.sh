@@ -21,6 +21,7 @@ case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 source "$here/output_cases.sh"
+source "$here/input_cases.sh"
 source "$here/../text_stack.sh"
 
 case_first_view() {
@@ -286,13 +287,14 @@ case_kill9() {
 
 # A flood of motion from another virtual pointer while locked: the panel
 # reads it as fast as it comes, stays locked, and the password unlocks. A
-# compositor drops a client that falls behind.
+# compositor drops a client that falls behind. FLOOD_PAIRS sets its size,
+# to find the largest one that a busy machine lets through.
 case_pointer_flood() {
     start_window
     start_kestavo
     lock secret
     local i
-    for ((i = 0; i < 10000; i++)); do
+    for ((i = 0; i < ${FLOOD_PAIRS:-10000}; i++)); do
         echo "move 1 1"
         echo "move -1 -1"
     done | "$probe" pointer >/dev/null
