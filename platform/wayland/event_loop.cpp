@@ -14,7 +14,8 @@ namespace kestavo::wayland {
 
 EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat)
     : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seat_(seat) {
-    pace();
+    // The compositor keeps every effect and tells of each change.
+    app_.paceFastTimersByEvents(forms::Application::LossReports::every);
 }
 
 void EventLoop::attach(WaylandHost& host, WaylandDesktopServices& desktop) {
@@ -36,13 +37,8 @@ void EventLoop::runModal(MessageBoxSurface& box) {
 
 bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inForce(); }
 
-// A timer under the floor retries at the floor while something does not
-// hold yet.
-void EventLoop::pace() {
-    using forms::Application;
-    bool inForce = host_ == nullptr || effectsInForce();
-    app_.paceFastTimers(Application::kDisplayFloorMs, inForce ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
-}
+// The runtime paces the tick by whether all holds.
+void EventLoop::pace() { app_.effectsHeld(host_ == nullptr || effectsInForce()); }
 
 void EventLoop::step() {
     // A close asked for while a message box was up waits for its end.
