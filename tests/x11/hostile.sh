@@ -245,6 +245,67 @@ case_forged_unlocked() {
     eventually ended || fail "the real Esc did not end the program"
 }
 
+# Key and button maps that another client changes while locked. The keys
+# are still read through the keymap that held when the lock began, so the
+# owner's own keys type the password; the exit chord reads the mouse's own
+# buttons. The owner types on the keys found before the attack.
+owner_keys=""
+remap_attack() { # XMODMAP_ARGUMENTS...
+    need xmodmap
+    start_kestavo
+    owner_keys=$("$probe" keycodes "$password\n") || fail "no keys type the password"
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold before the attack"
+    xmodmap "$@" || fail "xmodmap $* failed"
+    "$probe" press $owner_keys
+    eventually panel_geometry || fail "after 'xmodmap $*' the password typed on the owner's keys did not unlock"
+}
+# The keys that type 'a' type 'b' instead.
+case_keymap_a_to_b() { remap_attack -e "keycode $("$probe" keycodes a) = b B"; }
+# Every key types nothing, and no key is a modifier.
+case_keymap_cleared() {
+    local code
+    for ((code = 8; code < 256; code++)); do echo "keycode $code ="; done >"$work/cleared"
+    printf 'clear %s\n' shift lock control mod1 mod2 mod3 mod4 mod5 >>"$work/cleared"
+    remap_attack "$work/cleared"
+}
+# Buttons 1 and 3 mapped to nothing: the chord still ends the locked panel.
+case_pointer_map() {
+    need xmodmap
+    start_kestavo
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold before the attack"
+    xmodmap -e "pointer = 0 2 0 4 5 6 7 8 9 10" || fail "xmodmap could not map the buttons"
+    xdotool mousemove $((px + 225)) $((py + 95)) mousedown 1 mousedown 3 mousemove $((px + 228)) $((py + 98))
+    eventually ended || fail "with buttons 1 and 3 mapped to nothing the exit chord did not end the locked panel"
+    xdotool mouseup 3 mouseup 1
+    ended_with 0 "the exit chord"
+}
+
+# Another program of the same ordinary user reads the locked panel's
+# memory, where the password's keyed hash and its key lie side by side:
+# the kernel refuses it. As root, both run as a uid that no account has.
+case_memory_private() {
+    local as_user=()
+    if [[ $(id -u) -eq 0 ]]; then
+        need setpriv
+        local uid=65501
+        ! getent passwd "$uid" >/dev/null || fail "uid $uid belongs to an account"
+        as_user=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
+    fi
+    kestavo_as=("${as_user[@]}")
+    start_kestavo
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold"
+    local heap answer
+    heap=$(awk '/\[heap\]/ {split($1, r, "-"); print r[1]; exit}' "/proc/$kestavo_pid/maps")
+    [[ -n $heap ]] || fail "the panel has no heap"
+    answer=$("${as_user[@]}" "$probe" read-memory "$kestavo_pid" "$heap") &&
+        fail "another program of the same user read the locked panel's memory"
+    [[ $answer == "Permission denied" ]] || fail "reading the panel's memory failed otherwise: $answer"
+    unlock "$password"
+}
+
 # Every signal whose default action ends a process and that can be caught.
 catchable=(HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM TERM STKFLT XCPU XFSZ VTALRM PROF IO PWR SYS
     RTMIN RTMAX PIPE)

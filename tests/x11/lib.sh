@@ -116,8 +116,10 @@ start_resizable_display() {
     export DISPLAY=":$(head -n1 "$work/nested")"
 }
 
+# A prefix that starts the panel as another user, if any.
+kestavo_as=()
 start_kestavo() {
-    env --default-signal=INT,QUIT "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+    "${kestavo_as[@]}" env --default-signal=INT,QUIT "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
     kestavo_pid=$!
     pids+=("$kestavo_pid")
     win=$("$probe" find 5000) || fail "no kestavo window"
