@@ -10,7 +10,8 @@ X11DesktopServices::X11DesktopServices(Connection& connection, const forms::Cloc
       display_(connection.display()),
       clock_(clock),
       pointer_(connection.display(), connection.root(), connection.shapeEventBase()),
-      devices_(connection.display(), connection.root()) {
+      devices_(connection.display(), connection.root()),
+      keymap_(connection.display()) {
     stacking_.reset(display_, connection.root());
 }
 
@@ -92,10 +93,13 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
         if (keyboardHeld_) XUngrabKeyboard(display_, CurrentTime);
         keyboardHeld_ = false;
         devices_.release();
+        keymap_.drop();
         // Before the window shrinks, which keeps the server busy a while.
         XFlush(display_);
     }
     enforce();
+    // Once the grabs are on their way.
+    if (screenSaver_ && !keymap_.taken()) keymap_.take();
 }
 
 bool X11DesktopServices::enforce() {

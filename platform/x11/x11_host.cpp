@@ -210,7 +210,7 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
     // Above the shield while it is up, else above the form.
     Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
-    MessageBoxWindow box(connection_, app_.measurer(), request, window_, parent);
+    MessageBoxWindow box(connection_, app_.measurer(), request, window_, parent, &desktop_.keymap());
     desktop_.keepAbove(box.window());
     box.show();
     loop_.runModal(box);
@@ -248,7 +248,9 @@ void X11Host::handle(XEvent& event) {
             XNextEvent(display_, &event);
         }
         const XMotionEvent& m = event.xmotion;
-        app_.mouseMove(twips(m.x_root - placed_.x), twips(m.y_root - placed_.y), buttonsHeld(m.state),
+        // Locked, the exit chord is read from the mouse's own buttons.
+        unsigned buttons = desktop_.devices().physicalButtons().value_or(m.state);
+        app_.mouseMove(twips(m.x_root - placed_.x), twips(m.y_root - placed_.y), buttonsHeld(buttons),
                        shiftMask(m.state));
         break;
     }
@@ -269,6 +271,9 @@ void X11Host::handle(XEvent& event) {
     }
     case KeyPress:
         keyPress(event.xkey);
+        break;
+    case KeyRelease:
+        desktop_.keymap().release(event.xkey.keycode);
         break;
     case DestroyNotify:
         // Another client may destroy any window; without its window the
@@ -301,7 +306,16 @@ void X11Host::keyPress(XKeyEvent& event) {
         if (status == XLookupChars || status == XLookupBoth) text.assign(buffer, static_cast<std::size_t>(length));
         if (status == XLookupChars) keysym = XLookupKeysym(&event, 0);
     } else {
-        XLookupString(&event, buffer, sizeof buffer - 1, &keysym, nullptr);
+        // Locked, the keys are the owner's, whatever another client did to
+        // the server's keymap meanwhile.
+        LockKeymap::Key locked{NoSymbol, 0};
+        if (desktop_.keymap().taken()) locked = desktop_.keymap().press(event.keycode);
+        if (locked.keysym != NoSymbol) {
+            keysym = locked.keysym;
+            event.state = locked.state;
+        } else {
+            XLookupString(&event, buffer, sizeof buffer - 1, &keysym, nullptr);
+        }
         ComposeKeys* compose = inputMethod_ != nullptr ? inputMethod_->compose() : nullptr;
         ComposeKeys::Result composed = compose != nullptr ? compose->feed(keysym) : ComposeKeys::Result{};
         if (composed.composed) {
