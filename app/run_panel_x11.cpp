@@ -57,10 +57,7 @@ int runPanelOnDisplay() {
     }
     posix::SteadyClock clock;
     cairo_backend::PangoTextMeasurer measurer;
-    const forms::PixelRect& primary = connection.primary();
-    forms::Application app(clock, measurer,
-                           forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),
-                           "Kestavo");
+    forms::Application app(clock, measurer, connection.runtimeScreen(), "Kestavo");
     x11::EventLoop loop(connection, app, signals);
     x11::X11DesktopServices desktop(connection, clock);
     x11::X11Host host(connection, app, desktop, loop);
@@ -68,6 +65,9 @@ int runPanelOnDisplay() {
     loop.attach(host, desktop);
     posix::SyslogAttemptLog attempts;
     Form1 form(app, desktop, makePasswordSeal(), attempts);
+    // A primary monitor too small for the panel counts as the whole screen.
+    connection.needRoomFor(twipsToPixels(form.Picture1.Width()), twipsToPixels(form.Picture1.Height()));
+    app.screenChanged(connection.runtimeScreen());
     app.start(form);
     return loop.run();
 }

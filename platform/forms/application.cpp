@@ -360,10 +360,13 @@ void Application::serveFastTimers() {
     if (any) serveTimers();
 }
 
+bool Application::formCoversScreen() const {
+    return form_ != nullptr &&
+           form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()), twipsToPixels(screen_.Height())};
+}
+
 void Application::screenChanged(ScreenObject screen) {
-    // Compared in pixels: the form stands on whole pixels, the screen need not.
-    bool covered = form_ != nullptr && form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()),
-                                                                             twipsToPixels(screen_.Height())};
+    bool covered = formCoversScreen();
     screen_ = screen;
     if (form_ == nullptr) return;
     if (covered) form_->Move(0, 0, screen.Width(), screen.Height());

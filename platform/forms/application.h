@@ -92,6 +92,9 @@ public:
     // The primary screen changed size: a form that covered the old one is
     // spread over the new one, then the form hears of the change.
     void screenChanged(ScreenObject screen);
+    // The form stands over the whole screen, as a lock spreads it. Compared
+    // in pixels: the form stands on whole pixels, the screen need not.
+    bool formCoversScreen() const;
 
     void paint(Painter& painter, const PixelRect& dirty) const;
 

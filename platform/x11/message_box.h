@@ -32,6 +32,9 @@ public:
     void flushPaint();
 
 private:
+    // A pixel of the window as one of the view's, which the scale enlarges.
+    int viewPixel(int windowPixel) const;
+
     Display* display_;
     Connection& connection_;
     dialogs::MessageBoxView view_;

@@ -33,8 +33,8 @@ void X11DesktopServices::keepBelow(Window cover) {
 // the pointer go; a lock sets it, and a tick finds it set, and the pointer
 // is confined like to any rectangle.
 void X11DesktopServices::ClipCursor(const ClipRect* rect) {
-    const forms::PixelRect& primary = connection_.primary();
-    clip_ = rect != nullptr ? *rect : ClipRect{0, 0, primary.width, primary.height};
+    forms::PixelRect screen = connection_.logicalPrimary();
+    clip_ = rect != nullptr ? *rect : ClipRect{0, 0, screen.width, screen.height};
     if (wholeScreen(*clip_)) {
         confinePending_ = true;
         return;
@@ -44,13 +44,17 @@ void X11DesktopServices::ClipCursor(const ClipRect* rect) {
 }
 
 bool X11DesktopServices::wholeScreen(const ClipRect& rect) const {
-    const forms::PixelRect& primary = connection_.primary();
-    return rect.left == 0 && rect.top == 0 && rect.right == primary.width && rect.bottom == primary.height;
+    forms::PixelRect screen = connection_.logicalPrimary();
+    return rect.left == 0 && rect.top == 0 && rect.right == screen.width && rect.bottom == screen.height;
 }
 
+// The rectangle is in the panel's pixels, which the scale makes root pixels
+// as it does the panel's own edges.
 void X11DesktopServices::confine(const ClipRect& rect) {
     const forms::PixelRect& primary = connection_.primary();
-    pointer_.confine({primary.x + rect.left, primary.y + rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    forms::PixelRect device =
+        connection_.scale().rect({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    pointer_.confine({primary.x + device.x, primary.y + device.y, device.width, device.height});
 }
 
 void X11DesktopServices::primaryChanged() {

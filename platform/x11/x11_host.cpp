@@ -42,9 +42,10 @@ Window createWindow(const Connection& connection) {
                          CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask | CWBackingStore, &attributes);
 }
 
-float twips(int pixels) { return pixelsToTwips(pixels); }
-
 }  // namespace
+
+// Root pixels from the window's origin, as the form's twips.
+float X11Host::twips(int rootPixels) const { return pixelsToTwips(rootPixels / connection_.scale().factor()); }
 
 X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServices& desktop, EventLoop& loop)
     : connection_(connection),
@@ -55,7 +56,7 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       window_(createWindow(connection)),
       kept_(display_, connection.shapeEventBase()),
       covering_(connection, desktop),
-      buffer_(display_, window_) {
+      buffer_(display_, window_, connection.scale()) {
     const forms::PixelRect& primary = connection.primary();
     placed_ = {primary.x, primary.y, 1, 1};
     kept_.keep(window_, connection.root(), placed_, kEventMask);
@@ -90,12 +91,17 @@ void X11Host::applyGeometry() {
     geometryPending_ = false;
     const forms::Form* form = app_.form();
     if (form == nullptr) return;
-    forms::PixelRect r = form->screenPixelRect();
+    // At a scale the window is the form's size made root pixels, at its
+    // place made root pixels, as a compositor shows a scaled surface; a form
+    // over the whole screen stands exactly on the primary monitor.
     const forms::PixelRect& primary = connection_.primary();
-    r.x += primary.x;
-    r.y += primary.y;
-    r.width = std::max(1, r.width);
-    r.height = std::max(1, r.height);
+    forms::PixelRect r = primary;
+    if (!app_.formCoversScreen()) {
+        const cairo_backend::PixelScale& scale = connection_.scale();
+        forms::PixelRect own = form->screenPixelRect();
+        r = {primary.x + scale.edge(own.x), primary.y + scale.edge(own.y), std::max(1, scale.edge(own.width)),
+             std::max(1, scale.edge(own.height))};
+    }
     if (r == placed_) return;
     unsigned long background = pixelOf(form->BackColor());
     kept_.setBackground(background);

@@ -48,6 +48,7 @@ public:
     void primaryChanged();
 
 private:
+    float twips(int rootPixels) const;
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);

@@ -375,8 +375,10 @@ case_randr_monitors() {
 # which begins at 0 again.
 case_primary_leaves_panel() { monitors_come_and_go 600 "screen_w - 285" "px - 600"; }
 
-# Any client may set a primary monitor of any size: a tiny one still leaves
-# no part of the desktop to see, a huge one counts only as far as the root.
+# Any client may set a primary monitor of any size. One too small for the
+# panel counts as the whole screen: the panel, and the pointer held in it,
+# stay wholly on the screen and show, and the desktop stays hidden. A huge
+# one counts only as far as the root.
 set_monitor() { # W H X Y
     "$probe" monitor "$@" >"$work/monitor" &
     monitors_pid=$!
@@ -387,14 +389,30 @@ desktop_hidden() { ! shows_colour 0 0 "$screen_w" "$screen_h" '#3060C0'; }
 case_tiny_monitor() {
     start_normal_window 10 10 300 200
     start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
     lock "$password"
     set_monitor 10 10 0 0
-    locked_rect="0 0 10 10"
-    # Larger than the screen, the panel is centred on it.
-    px=$(((10 - 285) / 2 - 1))
-    py=$(((10 - 153) / 2 - 1))
     eventually lock_holds || fail "the lock did not hold on a tiny primary monitor: $(geometry)"
+    eventually locked_screen || fail "with a tiny primary monitor the panel does not show where it stood"
     eventually desktop_hidden || fail "with a tiny primary monitor the desktop shows"
+    unlock "$password"
+}
+# Set before the panel starts: the panel starts wholly on the screen.
+panel_shows() {
+    "$kestavo_bin" --screenshot "$work/expected.png"
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "285x153+$px+$py" +repage "$work/shown.png"
+    [[ $(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1) == 0 ]]
+}
+case_tiny_monitor_at_start() {
+    set_monitor 10 10 0 0
+    start_kestavo
+    ((px >= 0 && py >= 0 && px + pw <= screen_w && py + ph <= screen_h)) ||
+        fail "with a tiny primary monitor the panel starts at $px,$py"
+    eventually panel_shows || fail "with a tiny primary monitor the panel does not show"
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold on a tiny primary monitor: $(geometry)"
     unlock "$password"
 }
 # A primary monitor exactly the panel's size and place: the panel's
