@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/process_support.h"
+#include "platform/wayland/ignored_event.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -225,16 +226,20 @@ private:
                 wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
         }
     }
-    static constexpr wl_registry_listener kRegistry = {global, [](void*, wl_registry*, std::uint32_t) {}};
-    static constexpr xdg_wm_base_listener kWmBase = {
-        [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }};
+    static constexpr wl_registry_listener kRegistry = {.global = global, .global_remove = wayland::ignored};
+    static void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+    static constexpr xdg_wm_base_listener kWmBase = {.ping = ping};
+    static void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
+        auto* c = static_cast<Client*>(data);
+        if (w > 0) c->width_ = w;
+        if (h > 0) c->height_ = h;
+    }
     static constexpr xdg_toplevel_listener kToplevel = {
-        [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
-            auto* c = static_cast<Client*>(data);
-            if (w > 0) c->width_ = w;
-            if (h > 0) c->height_ = h;
-        },
-        [](void*, xdg_toplevel*) {}, nullptr, nullptr};
+        .configure = toplevelConfigure,
+        .close = wayland::ignored,
+        .configure_bounds = wayland::ignored,
+        .wm_capabilities = wayland::ignored,
+    };
     static void configure(void* data, xdg_surface* surface, std::uint32_t serial) {
         auto* c = static_cast<Client*>(data);
         xdg_surface_ack_configure(surface, serial);
@@ -254,29 +259,36 @@ private:
         wl_surface_commit(c->surface_);
         c->mapped_ = true;
     }
-    static constexpr xdg_surface_listener kXdgSurface = {configure};
+    static constexpr xdg_surface_listener kXdgSurface = {.configure = configure};
+    static void pointerEnter(void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {
+        static_cast<Client*>(data)->pointerInside_ = true;
+    }
+    static void pointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+        static_cast<Client*>(data)->pointerInside_ = false;
+    }
     static constexpr wl_pointer_listener kPointer = {
-        [](void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {
-            static_cast<Client*>(data)->pointerInside_ = true;
-        },
-        [](void* data, wl_pointer*, std::uint32_t, wl_surface*) { static_cast<Client*>(data)->pointerInside_ = false; },
-        [](void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-        [](void*, wl_pointer*) {},
-        [](void*, wl_pointer*, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-        nullptr};
-    static constexpr wl_seat_listener kSeat = {
-        [](void* data, wl_seat* seat, std::uint32_t caps) {
-            auto* c = static_cast<Client*>(data);
-            if ((caps & WL_SEAT_CAPABILITY_POINTER) && c->wlPointer_ == nullptr) {
-                c->wlPointer_ = wl_seat_get_pointer(seat);
-                wl_pointer_add_listener(c->wlPointer_, &kPointer, c);
-            }
-        },
-        [](void*, wl_seat*, const char*) {}};
+        .enter = pointerEnter,
+        .leave = pointerLeave,
+        .motion = wayland::ignored,
+        .button = wayland::ignored,
+        .axis = wayland::ignored,
+        .frame = wayland::ignored,
+        .axis_source = wayland::ignored,
+        .axis_stop = wayland::ignored,
+        .axis_discrete = wayland::ignored,
+        .axis_value120 = wayland::ignored,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+        .axis_relative_direction = wayland::ignored,
+#endif
+    };
+    static void capabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+        auto* c = static_cast<Client*>(data);
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && c->wlPointer_ == nullptr) {
+            c->wlPointer_ = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(c->wlPointer_, &kPointer, c);
+        }
+    }
+    static constexpr wl_seat_listener kSeat = {.capabilities = capabilities, .name = wayland::ignored};
 };
 
 }  // namespace kestavo::bench

@@ -13,17 +13,20 @@ constexpr std::uint32_t kTopLeft = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER
 
 LayerSurface& of(void* data) { return *static_cast<LayerSurface*>(data); }
 
+void onConfigure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
+    of(data).configure(serial, width, height);
+}
+void onClosed(void* data, zwlr_layer_surface_v1*) { of(data).close(); }
+
 const zwlr_layer_surface_v1_listener kLayerListener = {
-    [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
-        of(data).configure(serial, width, height);
-    },
-    [](void* data, zwlr_layer_surface_v1*) { of(data).close(); },
+    .configure = onConfigure,
+    .closed = onClosed,
 };
 
+void onConfirmed(void* data, wl_callback* callback, std::uint32_t) { of(data).confirmed(callback); }
+
 const wl_callback_listener kSyncListener = {
-    [](void* data, wl_callback* callback, std::uint32_t) {
-        of(data).confirmed(callback);
-    },
+    .done = onConfirmed,
 };
 
 }  // namespace

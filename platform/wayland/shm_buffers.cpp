@@ -52,7 +52,7 @@ namespace {
 
 void released(void* data, wl_buffer*) { static_cast<ShmBuffers::Buffer*>(data)->busy = false; }
 
-const wl_buffer_listener kBufferListener = {released};
+const wl_buffer_listener kBufferListener = {.release = released};
 
 }  // namespace
 

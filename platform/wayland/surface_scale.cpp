@@ -5,8 +5,12 @@
 namespace kestavo::wayland {
 namespace {
 
+void onPreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    static_cast<SurfaceScale*>(data)->preferred(scale);
+}
+
 const wp_fractional_scale_v1_listener kListener = {
-    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) { static_cast<SurfaceScale*>(data)->preferred(scale); },
+    .preferred_scale = onPreferredScale,
 };
 
 }  // namespace

@@ -10,9 +10,12 @@ namespace {
 
 WaylandDesktopServices& of(void* data) { return *static_cast<WaylandDesktopServices*>(data); }
 
+void onConfined(void* data, zwp_confined_pointer_v1*) { of(data).confined(); }
+void onUnconfined(void* data, zwp_confined_pointer_v1*) { of(data).unconfined(); }
+
 const zwp_confined_pointer_v1_listener kConstraintListener = {
-    [](void* data, zwp_confined_pointer_v1*) { of(data).confined(); },
-    [](void* data, zwp_confined_pointer_v1*) { of(data).unconfined(); },
+    .confined = onConfined,
+    .unconfined = onUnconfined,
 };
 
 }  // namespace
