@@ -23,8 +23,9 @@
 namespace kestavo::x11 {
 namespace {
 
+// SubstructureNotify tells of windows that other clients map inside ours.
 constexpr long kEventMask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                            PointerMotionMask | StructureNotifyMask | SubstructureNotifyMask | FocusChangeMask;
 
 Window createWindow(const Connection& connection) {
     Display* display = connection.display();
@@ -55,12 +56,14 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       loop_(loop),
       window_(createWindow(connection)),
       kept_(display_, connection.shapeEventBase()),
+      children_(display_),
       covering_(connection, desktop),
       buffer_(display_, window_, connection.scale()) {
     const forms::PixelRect& primary = connection.primary();
     placed_ = {primary.x, primary.y, 1, 1};
     kept_.keep(window_, connection.root(), placed_, kEventMask);
     kept_.mapRaised();
+    children_.watch(window_);
     desktop_.attach(window_);
     Atom protocols[] = {connection_.atoms().wmDeleteWindow};
     XSetWMProtocols(display_, window_, protocols, 1);
@@ -140,6 +143,7 @@ bool X11Host::enforce() {
     bool held = covering_.enforce();
     followShield();
     if (kept_.destroyed()) return false;
+    held = children_.enforce() && held;
     return kept_.enforce() && held;
 }
 
@@ -217,16 +221,19 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
     // Above the shield while it is up, else above the form.
     Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
     MessageBoxWindow box(connection_, app_.measurer(), request, window_, parent, &desktop_.keymap());
+    covering_.allowInShield(box.window());
     desktop_.keepAbove(box.window());
     box.show();
     loop_.runModal(box);
     desktop_.keepAbove(None);
+    covering_.allowInShield(None);
     return forms::vbOK;
 }
 
 void X11Host::handle(XEvent& event) {
     kept_.observe(event);
     covering_.observe(event);
+    if (children_.observe(event)) return;
     switch (event.type) {
     case Expose:
         if (event.xexpose.window == buffer_.target()) {

@@ -112,6 +112,19 @@ cover_attack() {
     eventually lock_holds || fail "the lock did not hold after the attack on the cover"
     unlock "$password"
 }
+case_inside_cover() {
+    start_monitors 400
+    locked_rect="400 0 $((screen_w - 400)) $screen_h"
+    start_kestavo
+    expected_panel $((screen_w - 400)) "$screen_h"
+    xdotool mousemove 0 0
+    lock "$password"
+    eventually locked_screen || fail "not every monitor showed the grey field and the panel before the attack"
+    window_inside cover || fail "no window could be mapped inside the cover"
+    eventually locked_screen || fail "a window inside the cover shows"
+    eventually lock_holds || fail "the lock did not hold after a window was mapped inside the cover"
+    unlock "$password"
+}
 case_cover_unmap() { cover_attack unmap; }
 case_cover_lower() { cover_attack lower; }
 case_cover_move() { cover_attack move; }
@@ -195,6 +208,12 @@ redirect_lock() { stays redirected "$rival" redirect "$win"; }
 case_redirect_lock() { seen_attack redirect_lock; }
 case_redirect_children() { seen_attack stays redirected "$rival" redirect-children; }
 case_overlay_drawn() { seen_attack stays drawn "$rival" overlay draw; }
+# A window of another client's own inside one of the lock's, above what it
+# shows: it goes, and the lock shows again.
+window_inside() { stays inside "$rival" inside "$1" "$win"; }
+case_inside_form() { seen_attack window_inside form; }
+case_inside_shield() { seen_attack window_inside shield; }
+case_inside_overlay() { seen_attack window_inside overlay; }
 case_overlay_unmap() { seen_attack "$rival" overlay unmap; }
 case_overlay_lower() { seen_attack "$rival" overlay lower; }
 case_overlay_move() { seen_attack "$rival" overlay move; }
