@@ -29,7 +29,7 @@ private_display_packages=(
 test_packages=(
   git libgtest-dev libgmock-dev googletest                            # unit and pixel tests
   libxtst-dev i3lock                                                  # the benchmarks, the X11 tests' rival; i3lock beside the panel
-  xauth xinput x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox  # X11 end to end
+  xauth xinput x11-utils x11-apps x11-xserver-utils x11-xkb-utils xserver-xephyr openbox  # X11 end to end
   bubblewrap                                                          # the system log, caught from outside
   sway wtype grim adwaita-icon-theme                                  # Wayland end to end, with a cursor theme
   mmdebstrap                                                          # the Debian 13 root of today's compositors

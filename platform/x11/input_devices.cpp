@@ -163,6 +163,11 @@ bool InputDevices::observe(XEvent& event, Window window) {
     return true;
 }
 
+void InputDevices::lost() {
+    for (Device& device : devices_) device.held = false;
+    stale_ = true;
+}
+
 // The core pointer's master reports every button of its slaves as they
 // are, mapped to nothing or not.
 void InputDevices::rawButton(const XIRawEvent& raw) {

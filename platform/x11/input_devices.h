@@ -39,6 +39,8 @@ public:
 
     // Takes the grabs still missing; true once all are held.
     bool enforce();
+    // The server ended every grab without a word: all are taken again.
+    void lost();
 
     // While grabbed, the core pointer's buttons held as the mouse has them,
     // before the pointer mapping that any client may change, as the button

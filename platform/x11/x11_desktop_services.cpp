@@ -157,10 +157,14 @@ bool X11DesktopServices::observe(const XEvent& event) {
     pointer_.observe(event);
     bool rootEvent = event.xany.window == connection_.root();
     // The grab window hears of a keyboard grab's end: one we did not ask
-    // for (a server's grab-breaking key) is taken again.
+    // for is the server's grab-breaking key (XKB's grab:break_actions),
+    // which ends every grab, though only the keyboard's end shows. All are
+    // taken again, the pointer's with its confinement too.
     if (rootEvent && event.type == FocusOut && event.xfocus.mode == NotifyUngrab &&
         event.xfocus.serial >= keyboardSerial_) {
         keyboardHeld_ = false;
+        pointer_.lost();
+        devices_.lost();
     }
     if (rootEvent) stacking_.apply(event);
     return rootEvent;

@@ -264,6 +264,14 @@ case_forged_unlocked() {
     eventually ended || fail "the real Esc did not end the program"
 }
 
+# The server's own grab-breaking key (XKB's grab:break_actions) ends every
+# grab: the lock takes them again, the pointer's confinement too.
+case_grab_break() {
+    need setxkbmap
+    setxkbmap -option grab:break_actions || fail "setxkbmap could not set grab:break_actions"
+    attack xdotool key XF86Ungrab
+}
+
 # Key and button maps that another client changes while locked. The keys
 # are still read through the keymap that held when the lock began, so the
 # owner's own keys type the password; the exit chord reads the mouse's own
