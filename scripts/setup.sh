@@ -17,6 +17,7 @@ run_packages=(
   libx11-dev libxcomposite-dev libxext-dev libxi-dev libxrandr-dev    # the X11 backend
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev    # the Wayland backend
   libcairo2-dev libpango1.0-dev libfontconfig-dev libsodium-dev       # drawing, text, the password's seal
+  libpam0g-dev                                                        # --locked: the login password
   fonts-arphic-gbsn00lp fonts-arphic-gkai00mp                         # the panel's Chinese faces
 )
 
@@ -31,6 +32,7 @@ test_packages=(
   libxtst-dev i3lock                                                  # the benchmarks, the X11 tests' rival; i3lock beside the panel
   xauth xinput x11-utils x11-apps x11-xserver-utils x11-xkb-utils xserver-xephyr openbox  # X11 end to end
   bubblewrap                                                          # the system log, caught from outside
+  libpam-wrapper xss-lock swayidle                                    # --locked: PAM without /etc, the idle tools
   sway wtype grim adwaita-icon-theme                                  # Wayland end to end, with a cursor theme
   mmdebstrap                                                          # the Debian 13 root of today's compositors
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64                    # the Windows build, under Wine

@@ -79,9 +79,12 @@ echo "== unit tests under Wine"
 while IFS= read -r exe; do
   name=$(basename "$exe" .exe)
   status=0
-  wine "$exe" --gtest_brief=1 >"$work/$name.log" 2>&1 || status=$?
+  # A unit test takes milliseconds: one that spins is stopped, not waited for.
+  timeout 120 wine "$exe" --gtest_brief=1 >"$work/$name.log" 2>&1 || status=$?
   if ((status == 0)); then
     pass "$name"
+  elif ((status == 124)); then
+    fail "$name did not end within 120 s, see $work/$name.log"
   else
     fail "$name (status $status), see $work/$name.log"
     tail -n 20 "$work/$name.log"

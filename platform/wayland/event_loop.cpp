@@ -37,8 +37,18 @@ void EventLoop::runModal(MessageBoxSurface& box) {
 
 bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inForce(); }
 
-// The runtime paces the tick by whether all holds.
-void EventLoop::pace() { app_.effectsHeld(host_ == nullptr || effectsInForce()); }
+// Tells whether a lock is wanted and holds, and the runtime paces the tick
+// by whether all holds.
+void EventLoop::pace() {
+    bool inForce = host_ == nullptr || effectsInForce();
+    bool wanted = host_ != nullptr && desktop_->locking();
+    if (onLockState && (wanted != lockWanted_ || (wanted && inForce) != lockHeld_)) {
+        lockWanted_ = wanted;
+        lockHeld_ = wanted && inForce;
+        onLockState(lockWanted_, lockHeld_);
+    }
+    app_.effectsHeld(inForce);
+}
 
 void EventLoop::step() {
     // A close asked for while a message box was up waits for its end.
@@ -63,20 +73,22 @@ void EventLoop::step() {
         return;
     }
     bool sent = flush();
-    pollfd fds[2] = {{connection_.fd(), static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0},
-                     {signals_.fd(), POLLIN, 0}};
-    if (poll(fds, 2, timeoutMs()) < 0) {
+    fds_.assign({{connection_.fd(), static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0},
+                 {signals_.fd(), POLLIN, 0}});
+    if (descriptors_ != nullptr) descriptors_->addTo(fds_);
+    if (poll(fds_.data(), fds_.size(), timeoutMs()) < 0) {
         wl_display_cancel_read(display_);
         if (errno != EINTR) connection_.fail();
         return;
     }
-    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+    if (fds_[0].revents & (POLLIN | POLLERR | POLLHUP)) {
         if (wl_display_read_events(display_) < 0) connection_.fail();
     } else {
         wl_display_cancel_read(display_);
     }
-    if ((fds[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
+    if ((fds_[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
     dispatchPending();
+    if (descriptors_ != nullptr) app_.deliver([this] { descriptors_->serve(fds_, 2); });
 }
 
 bool EventLoop::dispatchPending() {

@@ -332,4 +332,11 @@ for wrong in --bogus stray; do
   check "'$wrong' is refused in a message box" "$(grep -c -- "$wrong" <<<"$(field prompt "$cli_box")" || true)" 1
   check "and on stderr, with status 2" "$(grep -c -- "$wrong'" <<<"$cli_err" || true),$cli_status" 1,2
 done
+# The session locker of Linux: Windows' own Win+L locks the session.
+command_line refusal --locked
+check "--locked is refused, naming Win+L, with status 2" \
+  "$(grep -c 'Win+L' <<<"$(field prompt "$cli_box")" || true),$(grep -c 'Win+L' <<<"$cli_err" || true),$cli_status" 1,1,2
+# Every argument is checked before any is acted on.
+command_line refusal --version --bogus
+check "'--version --bogus' is refused, with status 2" "$(grep -c -- "--bogus'" <<<"$cli_err" || true),$cli_status" 1,2
 check "and no panel ran meanwhile" "$(field window "$(state)")" 0
