@@ -7,7 +7,7 @@
 #include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/pam/pam_service.h"
 #include "platform/pam/pam_unlock_check.h"
 #include "platform/password_seal_factory.h"
@@ -88,7 +88,7 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     const wayland::Output* output = connection.firstOutput();
     if (output == nullptr) throw std::runtime_error("the Wayland compositor has no output to show the panel on");
     posix::SteadyClock clock;
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(output->width()), pixelsToTwips(output->height())),
                            "Kestavo");

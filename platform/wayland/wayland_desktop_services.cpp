@@ -1,5 +1,6 @@
 #include "platform/wayland/wayland_desktop_services.h"
 
+#include "platform/posix/freed_heap.h"
 #include "platform/posix/warning.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
@@ -245,6 +246,9 @@ void WaylandDesktopServices::prepareCursor() {
     cursorDue_ = false;
     wl_display_flush(connection_.display());
     seat_.arrow().ready();
+    // Reading the theme takes a few hundred kB of the heap for a moment;
+    // their pages go back rather than stay with the lock.
+    posix::releaseFreedHeap();
 }
 
 void WaylandDesktopServices::askSessionLock() {
