@@ -152,6 +152,7 @@ case_close_refused() {
 # the locale's table; a key that breaks a sequence is dropped with it.
 case_compose() {
     start_kestavo
+    bind_keysyms dead_acute Multi_key
     xdotool key --delay 60 dead_acute e Multi_key o c dead_acute q x Return
     eventually locked_geometry || fail "Enter did not lock: window at $(geometry)"
     unlock "é©x"

@@ -182,9 +182,29 @@ ended_with_error() {
 }
 
 # xdotool types a character missing from the keymap by binding it to a
-# spare key for a moment; a reader slowed by load may look the key up
-# after the next rebinding. A longer delay keeps such characters apart.
-type_text() { xdotool type --delay 60 "$1"; }
+# spare key for a moment and taking the binding back after it, and Xlib
+# takes in a change of the keymap as it reads it, ahead of the keys still
+# queued: a panel slowed by load reads such a key with the next binding, or
+# with none. So each such keysym gets a spare key of its own first, for
+# good, and the panel hears of the change before any key is typed.
+bound_keysyms=" "
+bind_keysyms() { # bind_keysyms KEYSYM...
+    local keysym code
+    for keysym; do
+        [[ $bound_keysyms != *" $keysym "* ]] || continue
+        # Read to its end: xmodmap cut short would fail the pipe.
+        code=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 && !code {code = $2} END {print code}')
+        [[ -n $code ]] || fail "no spare key for $keysym"
+        xmodmap -e "keycode $code = $keysym $keysym"
+        bound_keysyms+="$keysym "
+    done
+}
+type_text() {
+    local c keysyms=()
+    while IFS= read -r c; do keysyms+=("$(LC_ALL=C.UTF-8 printf 'U%04X' "'$c")"); done < <(LC_ALL=C.UTF-8 grep -o '[^ -~]' <<<"$1")
+    bind_keysyms "${keysyms[@]}"
+    xdotool type --delay 60 "$1"
+}
 
 lock() {
     type_text "$1"
