@@ -39,3 +39,14 @@ end_processes() {
     done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
+
+# A command that fails outside a check ends the case (set -e): it says
+# which one and keeps the folder, as a failed check does, instead of
+# ending with no word. Each library defines fail.
+command_failed() { # command_failed STATUS COMMAND
+    ((BASH_SUBSHELL == 0)) || return "$1"
+    trap - ERR
+    fail "\"$2\" ended with status $1"
+}
+set -E
+trap 'command_failed $? "$BASH_COMMAND"' ERR

@@ -19,6 +19,7 @@ ptr_in=""
 tied=(setpriv --pdeathsig KILL)
 
 cleanup() {
+    trap - ERR
     if [[ -n $ptr_in ]]; then exec {ptr_in}>&-; fi
     end_processes
     if [[ -n $compositor_pid ]]; then

@@ -22,6 +22,7 @@ tied=(setpriv --pdeathsig KILL)
 # Clients go first and at once; the server is asked to end, so that it
 # removes its socket.
 cleanup() {
+    trap - ERR
     end_processes
     if [[ -n $xvfb_pid ]]; then
         kill -TERM "$xvfb_pid" 2>/dev/null || true
