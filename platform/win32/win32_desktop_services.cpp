@@ -158,7 +158,7 @@ void Win32DesktopServices::releaseLeftovers() {
         screenSaverSet_ = false;
     }
     taskSwitchHook_.remove();
-    watch_.watchWindows(false);
+    watch_.unhookAll();
 }
 
 }  // namespace kestavo::win32

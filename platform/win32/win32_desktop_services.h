@@ -49,7 +49,8 @@ public:
     bool withholdsTaskSwitching() const { return taskSwitchHook_.installed(); }
 
     // Releases as a release does, if this process confined the cursor or
-    // set the screen-saver flag; gives the task-switching keys back.
+    // set the screen-saver flag; gives the task-switching keys back and
+    // takes the watch's hooks away. For a program that is ending.
     void releaseLeftovers();
 
 private:

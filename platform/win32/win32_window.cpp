@@ -192,7 +192,10 @@ int Win32Window::run() {
             windowLost();
             continue;
         }
-        ::TranslateMessage(&message);
+        // The form's keys type their own text (key()): no character
+        // message is made for them.
+        bool formsKey = message.hwnd == hwnd_ && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+        if (!formsKey) ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
         if (testKeyPressed_) {
             testKeyPressed_ = false;
