@@ -26,9 +26,10 @@ BackendChoice chooseBackend(const std::string& forced) {
                               ": trying X11; under Xwayland the lock holds against X programs only"};
 }
 
-int runPanel(const BackendChoice& choice) {
+int runPanel(const BackendChoice& choice, const SessionOptions& session, LockHandover& handover) {
     if (!choice.warning.empty()) std::fprintf(stderr, "kestavo: warning: %s\n", choice.warning.c_str());
-    return choice.backend == Backend::Wayland ? runPanelOnWayland() : runPanelOnDisplay();
+    return choice.backend == Backend::Wayland ? runPanelOnWayland(session, handover)
+                                              : runPanelOnDisplay(session, handover);
 }
 
 }  // namespace kestavo

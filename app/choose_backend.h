@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/lock_handover.h"
+
 namespace kestavo {
 
 enum class Backend { Wayland, X11 };
@@ -17,6 +19,6 @@ BackendChoice chooseBackend(const std::string& forced);
 
 // Shows the panel on the chosen display until the program ends; returns
 // its exit status.
-int runPanel(const BackendChoice& choice);
+int runPanel(const BackendChoice& choice, const SessionOptions& session, LockHandover& handover);
 
 }  // namespace kestavo

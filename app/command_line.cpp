@@ -15,13 +15,15 @@ constexpr double kMostScale = 4;
 
 // One option: its long name, an optional one-letter name, whether it
 // takes a value (as "--name VALUE" or "--name=VALUE"), whether it only
-// shapes a screenshot, and what it sets.
+// shapes a screenshot, what it sets, and whether it only shapes a
+// session locker's lock (--locked without --screenshot).
 struct Option {
     std::string_view name;
     char letter;
     bool takesValue;
     bool screenshotOnly;
     void (*apply)(CommandLine& command, std::string_view value);
+    bool sessionLockOnly = false;
 };
 
 std::string screenRange() {
@@ -84,7 +86,14 @@ constexpr Option kOptions[] = {
          }
          c.screenshot.path = value;
      }},
-    {"locked", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.locked = true; }},
+    // With --screenshot the picture of a lock; without, a session lock.
+    {"locked", 0, false, false,
+     [](CommandLine& c, std::string_view) {
+         c.screenshot.locked = true;
+         c.sessionLock = true;
+     }},
+    {"fork", 'f', false, false, [](CommandLine& c, std::string_view) { c.fork = true; }, true},
+    {"exit-chord", 0, false, false, [](CommandLine& c, std::string_view) { c.exitChord = true; }, true},
     {"wrong", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.wrongPassword = true; }},
     {"hover", 0, false, true, [](CommandLine& c, std::string_view) { c.screenshot.hover = true; }},
     {"screen", 0, true, true, parseScreen},
@@ -127,7 +136,10 @@ const Option* findOption(std::string_view arg, std::string_view& inlineValue, bo
 CommandLine parseCommandLine(std::span<const char* const> args) {
     CommandLine command;
     std::string screenshotOnly;  // the first option that needs --screenshot
+    std::string sessionLockOnly; // the first option that needs a session lock
     bool screenGiven = false;
+    // --help or --version, whichever comes first, once every argument is checked.
+    CommandLine::Action answer = CommandLine::Action::RunPanel;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // "--" ends the options; the program takes no other arguments.
@@ -148,14 +160,25 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
             throw UsageError("option '" + shown + "' doesn't allow an argument");
         }
         option->apply(command, value);
-        if (command.action != CommandLine::Action::RunPanel) return command;
+        if (answer == CommandLine::Action::RunPanel) answer = command.action;
         if (option->screenshotOnly && screenshotOnly.empty()) screenshotOnly = shown;
+        if (option->sessionLockOnly && sessionLockOnly.empty()) sessionLockOnly = shown;
         if (option->name == "screen") screenGiven = true;
+    }
+    if (answer != CommandLine::Action::RunPanel) {
+        command.action = answer;
+        return command;
     }
     if (!command.screenshot.path.empty()) {
         command.action = CommandLine::Action::Screenshot;
+        command.sessionLock = false;
+        if (!sessionLockOnly.empty()) {
+            throw UsageError("option '" + sessionLockOnly + "' goes with --locked, not with --screenshot");
+        }
     } else if (!screenshotOnly.empty()) {
         throw UsageError("option '" + screenshotOnly + "' goes with --screenshot");
+    } else if (!sessionLockOnly.empty() && !command.sessionLock) {
+        throw UsageError("option '" + sessionLockOnly + "' goes with --locked");
     }
     // Unlocked, the picture is the panel alone, whatever the screen.
     if (screenGiven && !command.screenshot.locked && !command.screenshot.wrongPassword) {
@@ -185,6 +208,16 @@ std::string helpText() {
            "\n"
            "Options:\n"
            "  --backend=NAME     run on 'wayland' or 'x11', whatever the environment says\n"
+           "  --locked           start locked, as a session locker: the login password\n"
+           "                     of the user, checked through PAM (service 'kestavo'),\n"
+           "                     unlocks, and the program then ends with status 0; the\n"
+           "                     emergency exit is off. For xss-lock and swayidle.\n"
+           "  -f, --fork         with --locked: return 0 once the lock holds (both grabs\n"
+           "                     and every cover on X11; the compositor's 'locked' and\n"
+           "                     every output covered on Wayland), leaving it running;\n"
+           "                     1 if it cannot lock. XSS_SLEEP_LOCK_FD, where set, is\n"
+           "                     closed at that moment, with or without --fork\n"
+           "      --exit-chord   with --locked: turn the emergency exit back on\n"
            "  --screenshot=FILE  render the panel into the PNG file FILE (a name ending\n"
            "                     in .png) without any display, and exit\n"
            "      --locked       with --screenshot: the panel locked, covering the screen\n"
@@ -202,15 +235,25 @@ std::string helpText() {
            "  --                 end the options\n"
            "\n" +
            panelKeysHelp() +
+           "The emergency exit is on for the panel and off for a --locked lock, unless\n"
+           "--exit-chord turns it on. A --locked lock keeps no password of its own: an\n"
+           "unlock hands the typed text to PAM and clears the box; Enter waits while the\n"
+           "check runs, and what PAM says shows in a box. Failed attempts are counted\n"
+           "in a box at the unlock. For the screen saver and suspend:\n"
+           "  xss-lock --transfer-sleep-lock -- kestavo --locked\n"
+           "  swayidle -w timeout 300 'kestavo --locked -f' before-sleep 'kestavo --locked -f'\n"
+           "A --locked started while Kestavo holds the lock ends at once with status 0.\n"
            "\n"
            "Every lock, failed unlock attempt, unlock and emergency exit is written to\n"
            "the system log, with nothing of the password: see 'journalctl -t kestavo'.\n"
            "\n"
            "Exit status:\n"
-           "  0  the panel was closed or left by the emergency exit; --screenshot,\n"
-           "     --help or --version did their work\n"
+           "  0  the panel was closed or left by the emergency exit; a --locked lock\n"
+           "     was opened, holds (with --fork), or another Kestavo holds the lock\n"
+           "     already; --screenshot, --help or --version did their work\n"
            "  1  something failed at run time: no display, the display went away,\n"
-           "     a screenshot could not be written, Kestavo already runs there\n"
+           "     a screenshot could not be written, Kestavo already runs there, a\n"
+           "     lock could not be had, no PAM service 'kestavo'\n"
            "  2  the command line is wrong\n";
 }
 

@@ -4,12 +4,15 @@
 
 #include "app/choose_backend.h"
 #include "app/command_line.h"
+#include "app/lock_handover.h"
 #include "app/run_panel.h"
 #include "app/screenshot.h"
+#include "platform/pam/pam_child.h"
 #include "platform/posix/freed_heap.h"
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
+    kestavo::pam::runChildIfAsked();
     kestavo::posix::useOneHeapArena();
     using kestavo::CommandLine;
     CommandLine command;
@@ -30,8 +33,12 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Screenshot:
             kestavo::renderScreenshot(command.screenshot);
             return 0;
-        case CommandLine::Action::RunPanel:
-            return kestavo::runPanel(kestavo::chooseBackend(command.backend));
+        case CommandLine::Action::RunPanel: {
+            kestavo::SessionOptions session{command.sessionLock, command.fork, command.exitChord};
+            kestavo::LockHandover handover;
+            if (session.locked && session.fork) handover.forkAndWait(argv);
+            return kestavo::runPanel(kestavo::chooseBackend(command.backend), session, handover);
+        }
         }
     } catch (const kestavo::NoDisplayError& error) {
         std::fprintf(stderr,

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/lock_handover.h"
+
 namespace kestavo {
 
 // There is no display to show the panel on, or it would not let us in.
@@ -12,8 +14,8 @@ public:
 
 // Runs the panel on the X display, or on the Wayland compositor, until it
 // ends; returns the exit status. Throws NoDisplayError when there is no
-// display to run on.
-int runPanelOnDisplay();
-int runPanelOnWayland();
+// display to run on. A session locker's lock tells `handover` once it holds.
+int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover);
+int runPanelOnWayland(const SessionOptions& session, LockHandover& handover);
 
 }  // namespace kestavo

@@ -8,8 +8,11 @@
 #include "core/twips.h"
 #include "panel/form1.h"
 #include "platform/cairo/pango_text_measurer.h"
+#include "platform/pam/pam_service.h"
+#include "platform/pam/pam_unlock_check.h"
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
+#include "platform/posix/descriptor_watch.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/posix/syslog_attempt_log.h"
 #include "platform/posix/warning.h"
@@ -72,8 +75,16 @@ struct Outcome {
 
 // The runtime, the form and what serves them, until the form ends or the
 // compositor refuses its lock.
+// A session locker's lock: its options, its login check, the hand-over.
+struct SessionLock {
+    const SessionOptions& options;
+    LockHandover& handover;
+    posix::DescriptorWatch& descriptors;
+    pam::PamUnlockCheck* loginCheck;  // null for the panel
+};
+
 Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals, wayland::DisplayInstance& instance,
-                  const Showing& showing) {
+                  const Showing& showing, const SessionLock& session) {
     const wayland::Output* output = connection.firstOutput();
     if (output == nullptr) throw std::runtime_error("the Wayland compositor has no output to show the panel on");
     posix::SteadyClock clock;
@@ -87,6 +98,13 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     wayland::WaylandHost host(connection, seat, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
+    loop.watch(session.descriptors);
+    // The hand-over once the lock holds: the compositor's "locked" where it
+    // offers a session lock, and every output covered.
+    loop.onLockState = [&](bool wanted, bool held) {
+        instance.lockWanted(wanted);
+        if (held && session.loginCheck != nullptr) session.handover.held();
+    };
     Outcome outcome;
     desktop.onLockRefused = [&] {
         outcome.refused = true;
@@ -94,7 +112,9 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     };
     desktop.onSessionLockHeld = [&](bool held) { instance.sessionLockHeld(held); };
     posix::SyslogAttemptLog attempts;
-    Form1 form(app, desktop, makePasswordSeal(), attempts);
+    PanelSettings settings;
+    settings.exitChordEnabled = session.loginCheck == nullptr || session.options.exitChord;
+    Form1 form(app, desktop, makePasswordSeal(), attempts, settings);
     if (showing.left) {
         form.StartUpPosition(0);
         form.Move(*showing.left, showing.top, form.Width(), form.Height());
@@ -102,6 +122,7 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     app.start(form);
     if (showing.takeOver) desktop.takeOverSessionLock();
     if (!showing.notice.empty()) host.tellOnceShown(showing.notice);
+    if (session.loginCheck != nullptr) form.LockWithLoginPassword(*session.loginCheck);
     outcome.status = loop.run();
     desktop.settle();
     outcome.panelLeft = form.Picture1.Left();
@@ -115,7 +136,7 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
 // screen is the first output, and one loop serves the surfaces, the
 // timers and the signals until the end. A lock that the compositor
 // refuses did not take: the panel is shown afresh, unlocked, and says why.
-int runPanelOnWayland() {
+int runPanelOnWayland(const SessionOptions& options, LockHandover& handover) {
     // Before anything else, so that no thread misses the blocked set.
     posix::CloseSignals signals;
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -124,6 +145,12 @@ int runPanelOnWayland() {
     wayland::Connection& connection = *opened;
     wayland::DisplayInstance instance(connection);
     if (!instance.first()) {
+        // An idle tool's trigger again: the lock that holds is enough.
+        if (options.locked && instance.otherHoldsLock()) {
+            std::fputs("kestavo: Kestavo holds the lock on this compositor already\n", stderr);
+            handover.held();
+            return 0;
+        }
         std::fprintf(stderr, "kestavo: %s\n", kAlreadyRunning);
         wayland::showStandaloneMessageBox(connection, signals, kAlreadyRunning);
         return 1;
@@ -135,9 +162,24 @@ int runPanelOnWayland() {
         showing.takeOver = true;
         showing.notice = kTakenOver;
     }
+    // The PAM child is forked now, while the program is small.
+    posix::DescriptorWatch descriptors;
+    std::optional<pam::PamUnlockCheck> loginCheck;
+    if (options.locked) {
+        if (!pam::serviceReady()) return 1;
+        loginCheck.emplace(descriptors, std::string(pam::kService));
+        showing.notice.clear();  // nobody is there to read it
+    }
+    SessionLock session{options, handover, descriptors, loginCheck ? &*loginCheck : nullptr};
     for (;;) {
-        Outcome outcome = showPanel(connection, signals, instance, showing);
+        Outcome outcome = showPanel(connection, signals, instance, showing, session);
         if (!outcome.refused) return outcome.status;
+        // A session locker has no unlocked panel to fall back to.
+        if (options.locked) {
+            posix::warn("cannot lock: the compositor refused the session lock, as it does while another screen "
+                        "locker holds it");
+            return 1;
+        }
         posix::warn("the compositor refused the session lock; the panel is unlocked again");
         showing = {kRefused, false, outcome.panelLeft, outcome.panelTop};
     }

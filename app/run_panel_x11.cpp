@@ -7,8 +7,11 @@
 #include "core/twips.h"
 #include "panel/form1.h"
 #include "platform/cairo/pango_text_measurer.h"
+#include "platform/pam/pam_service.h"
+#include "platform/pam/pam_unlock_check.h"
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
+#include "platform/posix/descriptor_watch.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/posix/syslog_attempt_log.h"
 #include "platform/x11/connection.h"
@@ -36,7 +39,7 @@ void openDisplay(std::optional<x11::Connection>& connection) {
 
 // The panel on $DISPLAY: the runtime's screen is the primary monitor, and
 // one loop serves the window, the timers and the signals until the end.
-int runPanelOnDisplay() {
+int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     // Before anything else, so that no thread misses the blocked set.
     posix::CloseSignals signals;
     // Typed text is looked up as UTF-8 whatever the user's locale.
@@ -45,15 +48,30 @@ int runPanelOnDisplay() {
     openDisplay(opened);
     x11::Connection& connection = *opened;
     if (!x11::claimDisplay(connection)) {
+        // An idle tool's trigger again: the lock that holds is enough.
+        if (session.locked && x11::ownerHoldsLock(connection)) {
+            std::fprintf(stderr, "kestavo: Kestavo holds the lock on this display already (%s)\n", connection.name());
+            handover.held();
+            return 0;
+        }
         std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
         cairo_backend::PangoTextMeasurer measurer;
-        x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"});
+        x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
         return 1;
     }
     if (connection.xwayland()) {
         std::fputs("kestavo: the X server is Xwayland: the lock's grabs and stacking hold against X programs only,"
                    " not against the Wayland desktop and its native programs\n",
                    stderr);
+    }
+    // The PAM child is forked now, while the program is small.
+    posix::DescriptorWatch descriptors;
+    std::optional<pam::PamUnlockCheck> loginCheck;
+    if (session.locked) {
+        // Without its service PAM denies every password: a lock nobody
+        // could open. Said before anything is grabbed.
+        if (!pam::serviceReady()) return 1;
+        loginCheck.emplace(descriptors, std::string(pam::kService));
     }
     posix::SteadyClock clock;
     cairo_backend::PangoTextMeasurer measurer;
@@ -66,9 +84,18 @@ int runPanelOnDisplay() {
     x11::X11Host host(connection, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
+    loop.watch(descriptors);
+    // The lock as other programs ask after it, and the hand-over once it holds.
+    loop.onLockState = [&](bool wanted, bool held) {
+        x11::recordLockHeld(connection, wanted);
+        if (held && session.locked) handover.held();
+    };
     posix::SyslogAttemptLog attempts;
-    Form1 form(app, desktop, makePasswordSeal(), attempts);
+    PanelSettings settings;
+    settings.exitChordEnabled = !session.locked || session.exitChord;
+    Form1 form(app, desktop, makePasswordSeal(), attempts, settings);
     app.start(form);
+    if (loginCheck) form.LockWithLoginPassword(*loginCheck);
     return loop.run();
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/process_support.h"
+#include "platform/wayland/ignored_event.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -39,8 +40,7 @@ constexpr uid_t kCompositorUid = 64990;
 inline void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 inline int runToEnd(const std::vector<std::string>& args) {
-    int status = 0;
-    waitpid(spawn(args, true), &status, 0);
+    int status = reap(spawn(args, true));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -72,6 +72,7 @@ public:
         char dirTemplate[] = "/tmp/kestavo-wl-bench.XXXXXX";
         if (mkdtemp(dirTemplate) == nullptr) throw std::runtime_error("mkdtemp");
         dir_ = dirTemplate;
+        removeWithBench(dir_);
         chmod(dir_.c_str(), 0755);
         runtime_ = dir_ + "/runtime";
         mkdir(runtime_.c_str(), 0700);
@@ -85,7 +86,8 @@ public:
         if (getuid() == 0) {
             if (chown(runtime_.c_str(), kCompositorUid, kCompositorUid) != 0) throw std::runtime_error("chown");
             std::string id = std::to_string(kCompositorUid);
-            args.insert(args.end(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+            // The change of user clears the parent-death signal: it is set again.
+            args.insert(args.end(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--pdeathsig", "KILL"});
         }
         for (const char* a : {"env", "-i", "PATH=/usr/bin:/bin"}) args.emplace_back(a);
         args.push_back("HOME=" + dir_);
@@ -112,18 +114,20 @@ public:
     ~Compositor() {
         stop(pid_);
         std::filesystem::remove_all(dir_);
+        removedByBench(dir_);
     }
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
     // A command from the compositor's root, if it has one, with `binds`
     // before it: under bubblewrap, the root read-only, fresh /dev, /proc
-    // and /tmp, ended with bwrap.
+    // and /tmp, everything in it ended with bwrap, and bwrap with the
+    // bench. The command is the child of the sandbox's first process.
     std::vector<std::string> inRoot(std::vector<std::string> binds) const {
         if (root_.empty()) return {};
-        std::vector<std::string> args = {"bwrap", "--die-with-parent", "--ro-bind", root_, "/", "--dev", "/dev",
-                                         "--proc", "/proc", "--perms", "1777", "--tmpfs", "/dev/shm", "--perms",
-                                         "1777", "--tmpfs", "/tmp"};
+        std::vector<std::string> args = {"bwrap", "--die-with-parent", "--unshare-pid", "--ro-bind", root_, "/",
+                                         "--dev", "/dev", "--proc", "/proc", "--perms", "1777", "--tmpfs",
+                                         "/dev/shm", "--perms", "1777", "--tmpfs", "/tmp"};
         args.insert(args.end(), binds.begin(), binds.end());
         return args;
     }
@@ -225,16 +229,20 @@ private:
                 wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
         }
     }
-    static constexpr wl_registry_listener kRegistry = {global, [](void*, wl_registry*, std::uint32_t) {}};
-    static constexpr xdg_wm_base_listener kWmBase = {
-        [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }};
+    static constexpr wl_registry_listener kRegistry = {.global = global, .global_remove = wayland::ignored};
+    static void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+    static constexpr xdg_wm_base_listener kWmBase = {.ping = ping};
+    static void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
+        auto* c = static_cast<Client*>(data);
+        if (w > 0) c->width_ = w;
+        if (h > 0) c->height_ = h;
+    }
     static constexpr xdg_toplevel_listener kToplevel = {
-        [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
-            auto* c = static_cast<Client*>(data);
-            if (w > 0) c->width_ = w;
-            if (h > 0) c->height_ = h;
-        },
-        [](void*, xdg_toplevel*) {}, nullptr, nullptr};
+        .configure = toplevelConfigure,
+        .close = wayland::ignored,
+        .configure_bounds = wayland::ignored,
+        .wm_capabilities = wayland::ignored,
+    };
     static void configure(void* data, xdg_surface* surface, std::uint32_t serial) {
         auto* c = static_cast<Client*>(data);
         xdg_surface_ack_configure(surface, serial);
@@ -254,29 +262,36 @@ private:
         wl_surface_commit(c->surface_);
         c->mapped_ = true;
     }
-    static constexpr xdg_surface_listener kXdgSurface = {configure};
+    static constexpr xdg_surface_listener kXdgSurface = {.configure = configure};
+    static void pointerEnter(void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {
+        static_cast<Client*>(data)->pointerInside_ = true;
+    }
+    static void pointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+        static_cast<Client*>(data)->pointerInside_ = false;
+    }
     static constexpr wl_pointer_listener kPointer = {
-        [](void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {
-            static_cast<Client*>(data)->pointerInside_ = true;
-        },
-        [](void* data, wl_pointer*, std::uint32_t, wl_surface*) { static_cast<Client*>(data)->pointerInside_ = false; },
-        [](void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-        [](void*, wl_pointer*) {},
-        [](void*, wl_pointer*, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-        nullptr};
-    static constexpr wl_seat_listener kSeat = {
-        [](void* data, wl_seat* seat, std::uint32_t caps) {
-            auto* c = static_cast<Client*>(data);
-            if ((caps & WL_SEAT_CAPABILITY_POINTER) && c->wlPointer_ == nullptr) {
-                c->wlPointer_ = wl_seat_get_pointer(seat);
-                wl_pointer_add_listener(c->wlPointer_, &kPointer, c);
-            }
-        },
-        [](void*, wl_seat*, const char*) {}};
+        .enter = pointerEnter,
+        .leave = pointerLeave,
+        .motion = wayland::ignored,
+        .button = wayland::ignored,
+        .axis = wayland::ignored,
+        .frame = wayland::ignored,
+        .axis_source = wayland::ignored,
+        .axis_stop = wayland::ignored,
+        .axis_discrete = wayland::ignored,
+        .axis_value120 = wayland::ignored,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+        .axis_relative_direction = wayland::ignored,
+#endif
+    };
+    static void capabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+        auto* c = static_cast<Client*>(data);
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && c->wlPointer_ == nullptr) {
+            c->wlPointer_ = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(c->wlPointer_, &kPointer, c);
+        }
+    }
+    static constexpr wl_seat_listener kSeat = {.capabilities = capabilities, .name = wayland::ignored};
 };
 
 }  // namespace kestavo::bench

@@ -27,12 +27,16 @@ void LockController::Command1_Click() {
     }
 }
 
+// Nothing of the lock happens, nor shows, until the panel holds the input:
+// a lock whose keys went to another program would only look like one.
 void LockController::lock() {
+    if (!window_.holdInput()) return;
     window_.makeTopmost();
     // The panel keeps its place on the screen while the window spreads over it.
     window_.movePanel(window_.formLeft(), window_.formTop());
     window_.moveForm(0, 0, window_.screenWidth(), window_.screenHeight());
-    state_.savedPassword.set(window_.passwordText());
+    // A session locker's lock keeps no password: the login one opens it.
+    if (loginCheck_ == nullptr) state_.savedPassword.set(window_.passwordText());
     window_.clearPasswordText();
     confineToPanel();
     state_.isLocked = true;
@@ -53,19 +57,59 @@ void LockController::confineToPanel() {
     window_.clipCursor(state_.clipRect);
 }
 
+bool LockController::LockWithLoginPassword(UnlockCheck& check) {
+    loginCheck_ = &check;
+    lock();
+    return state_.isLocked;
+}
+
 void LockController::tryUnlock() {
-    if (state_.savedPassword.equals(window_.passwordText())) {
-        window_.moveForm(window_.panelLeft(), window_.panelTop(), window_.panelWidth(), window_.panelHeight());
-        window_.movePanel(0, 0);
-        ReleaseLock();
-        window_.setStatusCaption(kTitleRow.caption);
-        window_.setStatusLeft(kTitleRow.left);
-        window_.setTimer1Enabled(false);
-        // The unlocked panel never shows what a blink left on it.
-        endBlink();
-        attempts_.write(LockEvent::Unlocked);
-        return;
+    if (loginCheck_ != nullptr) {
+        checkLoginPassword();
+    } else if (state_.savedPassword.equals(window_.passwordText())) {
+        unlocked();
+    } else {
+        wrongPassword();
     }
+}
+
+// The typed text goes to the check and leaves the box at once; what is
+// typed meanwhile waits in the box for the next attempt, and Enter does
+// nothing until the answer comes.
+void LockController::checkLoginPassword() {
+    if (loginCheck_->busy()) return;
+    std::string attempt = window_.passwordText();
+    window_.clearPasswordText();
+    // A blink still running would put its own text over the check's.
+    endBlink();
+    window_.setStatusCaption(kCheckingRow.caption);
+    window_.setStatusLeft(kCheckingRow.left);
+    loginCheck_->begin(attempt, [this](const UnlockAnswer& answer) { loginAnswered(answer); });
+}
+
+void LockController::loginAnswered(const UnlockAnswer& answer) {
+    if (!state_.isLocked) return;
+    // The blink runs while the user reads what the check said.
+    if (!answer.accepted) wrongPassword();
+    for (const std::string& message : answer.messages) window_.tellCheckMessage(message);
+    if (!answer.accepted) return;
+    unlocked();
+    window_.loginLockOver();
+}
+
+void LockController::unlocked() {
+    window_.moveForm(window_.panelLeft(), window_.panelTop(), window_.panelWidth(), window_.panelHeight());
+    window_.movePanel(0, 0);
+    ReleaseLock();
+    window_.setStatusCaption(kTitleRow.caption);
+    window_.setStatusLeft(kTitleRow.left);
+    window_.setTimer1Enabled(false);
+    // The unlocked panel never shows what a blink left on it.
+    endBlink();
+    attempts_.write(LockEvent::Unlocked);
+}
+
+void LockController::wrongPassword() {
     window_.setStatusLeft(kWrongPasswordRow.left);
     window_.setStatusForeColor(*kWrongPasswordRow.foreColor);
     window_.setStatusCaption(kWrongPasswordRow.caption);

@@ -5,6 +5,7 @@
 #include "core/attempt_log.h"
 #include "core/lock_state.h"
 #include "core/lock_window.h"
+#include "core/unlock_check.h"
 
 namespace kestavo {
 
@@ -19,6 +20,10 @@ public:
 
     // Chooses lock or unlock by the button's caption alone.
     void Command1_Click();
+    // A session locker's lock: begun with no password saved, it opens only
+    // when `check` accepts the login password, and then tells the window
+    // that the lock is over. False when the lock did not begin.
+    bool LockWithLoginPassword(UnlockCheck& check);
     // Undoes the lock's system-wide effects, in any state.
     void ReleaseLock();
     // The emergency exit's part before the program ends: ReleaseLock, and
@@ -35,11 +40,16 @@ private:
     void lock();
     void confineToPanel();
     void tryUnlock();
+    void unlocked();
+    void wrongPassword();
+    void checkLoginPassword();
+    void loginAnswered(const UnlockAnswer& answer);
     void endBlink();
 
     LockWindow& window_;
     LockState& state_;
     AttemptLog& attempts_;
+    UnlockCheck* loginCheck_ = nullptr;  // set for a session locker's lock
 };
 
 }  // namespace kestavo

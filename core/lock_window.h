@@ -43,6 +43,13 @@ public:
     // Timer1 and Error
     virtual void setTimer1Enabled(bool enabled) = 0;
     virtual void setErrorEnabled(bool enabled) = 0;
+    // The input taken for the panel alone before a lock begins; false, and
+    // the user told why, when another program keeps it.
+    virtual bool holdInput() = 0;
+    // A session locker's lock: what the login check said, and the lock's end
+    // once the login password opened it.
+    virtual void tellCheckMessage(std::string_view message) = 0;
+    virtual void loginLockOver() = 0;
     // Desktop calls: SetWindowPos topmost, ClipCursor, SystemParametersInfoA.
     virtual void makeTopmost() = 0;
     virtual void clipCursor(const ClipRect& rect) = 0;

@@ -21,6 +21,8 @@ inline constexpr StatusRow kTitleRow{"Kestavo", kStatusYellow, 1665};
 inline constexpr StatusRow kLockedRow{"Kestavo - 加锁状态", std::nullopt, 1165};
 inline constexpr StatusRow kWrongPasswordRow{"密码错误!!", kStatusRed, 1665};
 inline constexpr StatusRow kBlinkOverRow{"Kestavo - 加锁状态", kStatusYellow, 1165};
+// While the login password is being checked.
+inline constexpr StatusRow kCheckingRow{"Kestavo - 正在验证", kStatusYellow, 1165};
 
 // The two captions of Command1, which carry the lock's mode.
 inline constexpr std::string_view kLockCaption = "加锁";

@@ -64,6 +64,14 @@ file(WRITE "${docdir}/changelog"
 gzip_in_place("${docdir}/changelog")
 gzip_in_place("${docdir}/README")
 
+# The PAM service lies under /etc, whatever the packaging prefix.
+set(staged_pam "${prefix}/etc/pam.d/kestavo")
+if(EXISTS "${staged_pam}")
+  file(MAKE_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}/etc/pam.d")
+  file(RENAME "${staged_pam}" "${CPACK_TEMPORARY_DIRECTORY}/etc/pam.d/kestavo")
+  file(REMOVE_RECURSE "${prefix}/etc")
+endif()
+
 file(GLOB pages "${mandir}/man*/*")
 foreach(page IN LISTS pages)
   gzip_in_place("${page}")

@@ -1,11 +1,13 @@
-// Build-time tool: turns the skin's keys icon into the PNGs that desktops
-// show for the installed program, one per size of the icon theme.
+// Build-time tool: makes the PNGs that desktops show for the installed
+// program, one per size of the icon theme, from the skin's keys icon.
 //
 //   kestavo_icon_png ICON.ico SIZE OUT.png
 //
 // SIZE is the side the icon theme's folder promises (32 for 32x32/apps).
-// The icon is scaled nearest-neighbour, by the rule every painter of the
-// panel stretches with, so its pixels stay as sharp as the skin's.
+// At the icon's own size it is the skin's very pixels, as the panel shows
+// them; at every other size the same pair of keys is drawn for that size
+// (packaging/keys_drawing.cpp), as pixel art blown up or shrunk looks
+// blocky or loses its strokes.
 
 #include <cairo.h>
 
@@ -18,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "packaging/keys_drawing.h"
 #include "platform/forms/picture_codec.h"
-#include "platform/forms/picture_stretch.h"
 
 namespace {
 
@@ -29,19 +31,31 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Decoded pictures are premultiplied 0xAARRGGBB rows, as cairo's ARGB32
-// surfaces hold them, so the pixels go to the PNG writer as they are.
-void writePng(const kestavo::forms::Picture& picture, const std::string& path) {
-    std::vector<std::uint32_t> pixels = picture.pixels;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, picture.width, picture.height,
-        picture.width * static_cast<int>(sizeof(std::uint32_t)));
+void writePng(cairo_surface_t* surface, const std::string& path) {
     cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write '" + path + "': " + cairo_status_to_string(status));
     }
+}
+
+// Decoded pictures are premultiplied 0xAARRGGBB rows, as cairo's ARGB32
+// surfaces hold them, so the pixels go to the PNG writer as they are.
+void writePng(const kestavo::forms::Picture& picture, const std::string& path) {
+    std::vector<std::uint32_t> pixels = picture.pixels;
+    writePng(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                 CAIRO_FORMAT_ARGB32, picture.width, picture.height,
+                                                 picture.width * static_cast<int>(sizeof(std::uint32_t))),
+             path);
+}
+
+void writeDrawnPng(int side, const std::string& path) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* cr = cairo_create(surface);
+    kestavo::packaging::drawKeys(cr, side);
+    cairo_destroy(cr);
+    writePng(surface, path);
 }
 
 }  // namespace
@@ -56,7 +70,11 @@ int main(int argc, char** argv) {
         const int side = std::stoi(argv[2]);
         if (side < 1 || side > 1024) throw std::runtime_error(std::string("no icon size ") + argv[2]);
         const kestavo::forms::PictureRef icon = kestavo::forms::decodePicture(bytes);
-        writePng(kestavo::forms::stretchPicture(*icon, side, side), argv[3]);
+        if (side == icon->width && side == icon->height) {
+            writePng(*icon, argv[3]);
+        } else {
+            writeDrawnPng(side, argv[3]);
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestavo_icon_png: %s\n", error.what());

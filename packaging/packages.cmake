@@ -27,8 +27,10 @@ else()
   # The libraries' packages come from the binary; the fonts the panel's
   # texts are drawn in are named here.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-gbsn00lp, fonts-arphic-gkai00mp")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-gbsn00lp, fonts-arphic-gkai00mp, libpam-runtime")
   set(CPACK_STRIP_FILES ON)
+  # The PAM service is the administrator's to change.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/conffiles")
   set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake")
   set(CPACK_KESTAVO_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
   set(CPACK_KESTAVO_MANDIR "${CMAKE_INSTALL_MANDIR}")

@@ -5,6 +5,8 @@
 #include "core/lock_controller.h"
 #include "core/lock_state.h"
 #include "core/lock_window.h"
+#include "core/unlock_check.h"
+#include "panel/attempt_tally.h"
 #include "panel/panel_settings.h"
 #include "platform/desktop_services.h"
 #include "platform/forms/form.h"
@@ -47,6 +49,12 @@ public:
     // The about box's prompt, as F1 shows it.
     std::string aboutText() const;
 
+    // A session locker's lock, begun once the panel shows: the login
+    // password checked by `check` opens it, and the program then ends with
+    // 0, after a box that tells of failed attempts if any. A lock that
+    // cannot begin ends the program with 1; the platform says why.
+    void LockWithLoginPassword(UnlockCheck& check);
+
 private:
     void design();
     void wireEvents();
@@ -82,14 +90,19 @@ private:
     void setStatusLeft(float left) override { Label2.Left(left); }
     void setTimer1Enabled(bool enabled) override { Timer1.Enabled(enabled); }
     void setErrorEnabled(bool enabled) override { Error.Enabled(enabled); }
+    bool holdInput() override;
+    void tellCheckMessage(std::string_view message) override;
+    void loginLockOver() override;
     void makeTopmost() override;
     void clipCursor(const ClipRect& rect) override;
     void setScreenSaverRunning(bool running) override;
 
     DesktopServices& desktop_;
     PanelSettings settings_;
+    AttemptTally tally_;
     LockState lockState_;
     LockController lock_;
+    bool loginLock_ = false;
 };
 
 }  // namespace kestavo

@@ -18,8 +18,8 @@ void place(forms::Control& control, float left, float top, float width, float he
 
 Form1::Form1(forms::Application& app, DesktopServices& desktop, std::unique_ptr<PasswordSeal> seal,
              AttemptLog& attempts, PanelSettings settings)
-    : forms::Form(app, "Form1"), desktop_(desktop), settings_(settings), lockState_(std::move(seal)),
-      lock_(*this, lockState_, attempts) {
+    : forms::Form(app, "Form1"), desktop_(desktop), settings_(settings), tally_(attempts),
+      lockState_(std::move(seal)), lock_(*this, lockState_, tally_) {
     design();
     wireEvents();
 }

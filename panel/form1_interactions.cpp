@@ -66,7 +66,7 @@ void Form1::ResetCloseButton() { Image10.Picture(forms::LoadPicture()); }
 
 // The emergency exit: no password, in either state, and no close request.
 void Form1::Image1_MouseMove(std::int16_t button) {
-    if (button != settings_.exitChord) return;
+    if (!settings_.exitChordEnabled || button != settings_.exitChord) return;
     lock_.EmergencyExit();  // ReleaseLock, then the record of the exit
     End();
 }

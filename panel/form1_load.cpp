@@ -1,4 +1,5 @@
 #include "panel/form1.h"
+#include "platform/forms/application.h"
 
 namespace kestavo {
 namespace {
@@ -21,6 +22,30 @@ void Form1::Form_Load() {
 }
 
 void Form1::makeTopmost() { desktop_.SetWindowPos(hWnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+// A session locker's lock that cannot begin ends the program instead: a
+// box would wait for a user who is not there.
+bool Form1::holdInput() {
+    std::string why;
+    if (desktop_.HoldInput(hWnd(), why)) return true;
+    if (!loginLock_) MsgBox(why, forms::vbExclamation);
+    return false;
+}
+
+void Form1::LockWithLoginPassword(UnlockCheck& check) {
+    loginLock_ = true;
+    app().deliver([&] {
+        if (!lock_.LockWithLoginPassword(check)) app().end(1);
+    });
+}
+
+void Form1::tellCheckMessage(std::string_view message) { MsgBox(message, forms::vbInformation); }
+
+void Form1::loginLockOver() {
+    std::string summary = tally_.summary();
+    if (!summary.empty()) MsgBox(summary, forms::vbInformation);
+    End();
+}
 
 void Form1::clipCursor(const ClipRect& rect) { desktop_.ClipCursor(&rect); }
 

@@ -15,6 +15,9 @@ struct PanelSettings {
     std::string_view qqNumber = "000000";
     std::string_view website = "https://kestavo.example.com/";
     std::int16_t exitChord = forms::vbLeftButton | forms::vbRightButton;
+    // Off for a session locker's lock unless asked for: a lock that anyone
+    // at the desk ends with two buttons is none.
+    bool exitChordEnabled = true;
 };
 
 }  // namespace kestavo

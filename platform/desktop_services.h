@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/clip_rect.h"
 
@@ -20,6 +21,12 @@ public:
                               std::int32_t cx, std::int32_t cy, std::uint32_t uFlags) = 0;
     virtual void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                        std::uint32_t fWinIni) = 0;
+
+    // Takes the keyboard and the pointer for the window alone, the step
+    // before a lock shows anything: false, with the reason in `why`, when
+    // another program keeps them. Where the lock's own effects take the
+    // input by themselves (Windows, a Wayland session lock), it holds at once.
+    virtual bool HoldInput(std::intptr_t /*hWnd*/, std::string& /*why*/) { return true; }
 };
 
 // What SystemParametersInfoA writes back through pvParam: the state before

@@ -8,6 +8,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# What the tools write for themselves goes there too: lintian would leave
+# an mldbm-elf-* file behind in the system's temporary folder on each run.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 
 passes=0
 failures=0
@@ -31,9 +35,9 @@ finish() {
 }
 
 # The workflow presets' build steps run on every core too.
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-${KESTAVO_JOBS:-$(nproc)}}
 release=$root/build/release
-step "the release build" bash -c 'cmake --preset release && cmake --build --preset release -j"$(nproc)"'
+step "the release build" bash -c 'cmake --preset release && cmake --build --preset release -j"${KESTAVO_JOBS:-$(nproc)}"'
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt")
 [[ -n $version ]] || { fail "no project version in $release/CMakeCache.txt"; finish; }
 # The about box's web address is the package's home page.
@@ -49,10 +53,11 @@ icon_files() { # icon_files SUFFIX: every icon's path, each followed by SUFFIX
     printf 'share/icons/hicolor/%sx%s/apps/kestavo.png%s' "$side" "$side" "$1"
   done
 }
-check "installs the program, desktop entry, icons, man page and docs, and nothing else" \
+check "installs the program, its PAM service, desktop entry, icons, man page and docs, and nothing else" \
   "$(files_under "$prefix" | tr '\n' ' ')" \
-  "bin/kestavo share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README $(icon_files ' ')share/man/man1/kestavo.1 "
+  "bin/kestavo etc/pam.d/kestavo share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README $(icon_files ' ')share/man/man1/kestavo.1 "
 check "the installed program's --version" "$(env -u DISPLAY "$prefix/bin/kestavo" --version 2>&1)" "kestavo $version"
+check "the PAM service of --locked checks as a login does" "$(grep -v '^#' "$prefix/etc/pam.d/kestavo")" "@include common-auth"
 step "the installed program's --screenshot, without a display" \
   env -u DISPLAY "$prefix/bin/kestavo" --screenshot "$work/panel.png"
 check "and the screenshot is the panel" "$(identify -format '%wx%h' "$work/panel.png" 2>&1)" 285x153
@@ -65,13 +70,11 @@ done
 check "and names no build folder or picture" "$(grep -cE 'build/|\.png' "$readme")" 0
 
 desktop=$prefix/share/applications/kestavo.desktop
-# Utility and System are both main categories, which earns the one hint;
-# Security wants one of System or Settings beside it.
-check "desktop-file-validate finds no error or warning, only the one hint" \
-  "$(desktop-file-validate "$desktop" 2>&1 | sed "s|^$desktop: ||"; echo "status $?")" \
-  "hint: value \"Utility;Security;System;\" for key \"Categories\" in group \"Desktop Entry\" contains more than one main category; application might appear more than once in the application menu
-status 0"
-for entry in Exec=kestavo Icon=kestavo Categories=Utility\;Security\;System\;; do
+# One main category, so the menu shows it once; Security wants System or
+# Settings beside it.
+check "desktop-file-validate finds nothing, not even a hint" \
+  "$(desktop-file-validate "$desktop" 2>&1 | sed "s|^$desktop: ||"; echo "status $?")" "status 0"
+for entry in Exec=kestavo Icon=kestavo Categories=System\;Security\;; do
   check "the desktop entry has $entry" "$(grep -Fx "$entry" "$desktop")" "$entry"
 done
 check "the desktop entry has a Chinese name" "$(grep -c '^Name\[zh_CN\]=.' "$desktop")" 1
@@ -83,9 +86,20 @@ done
 icons=$prefix/share/icons/hicolor
 check "the 32x32 icon has the very pixels of the skin's keys.ico" \
   "$(compare -metric AE "$icons/32x32/apps/kestavo.png" panel/skin/keys.ico null: 2>&1)" 0
-for side in 64 128 256; do
-  check "the ${side}x${side} icon is keys.ico with each pixel made a square" \
-    "$(convert panel/skin/keys.ico -scale "${side}x${side}" png:- | compare -metric AE "$icons/${side}x${side}/apps/kestavo.png" - null: 2>&1)" 0
+# Every other size is the same pair of keys drawn for that size: smooth
+# edges (a blown-up pixel picture has none), and shrunk to 32 pixels, the
+# outline of keys.ico but for a few pixels at its rims.
+convert panel/skin/keys.ico -alpha extract -threshold 50% "$work/keys-outline.png"
+for side in 16 24 48 64 128 256; do
+  icon=$icons/${side}x${side}/apps/kestavo.png
+  smooth=$(convert "$icon" -alpha extract -fill black -opaque white -fill white +opaque black \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  check "the ${side}x${side} icon is drawn for its size: $smooth pixels of smooth edge, at least $side" \
+    "$((smooth >= side))" 1
+  convert "$icon" -resize 32x32 -alpha extract -threshold 50% "$work/outline-$side.png"
+  outside=$(compare -metric AE "$work/outline-$side.png" "$work/keys-outline.png" null: 2>&1)
+  check "and it shows the keys of keys.ico: shrunk to 32, its outline differs in $outside of 1024 pixels, at most 240" \
+    "$((outside <= 240))" 1
 done
 cp -r "$icons" "$work/hicolor"
 check "gtk-update-icon-cache takes the icons" \
@@ -136,7 +150,8 @@ unpacked=$work/deb
 step "dpkg-deb -x unpacks it" dpkg-deb -x "$deb" "$unpacked"
 check "it holds the installed files, its README, man page and changelog compressed, the licence as its copyright" \
   "$(files_under "$unpacked" | tr '\n' ' ')" \
-  "usr/bin/kestavo usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.gz usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright $(icon_files ' ' | sed 's|share/|usr/share/|g')usr/share/man/man1/kestavo.1.gz "
+  "etc/pam.d/kestavo usr/bin/kestavo usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.gz usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright $(icon_files ' ' | sed 's|share/|usr/share/|g')usr/share/man/man1/kestavo.1.gz "
+check "its PAM service is a conffile" "$(dpkg-deb -f "$deb" >/dev/null; dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" /etc/pam.d/kestavo
 check "its README is the user's" "$(zcat "$unpacked/usr/share/doc/kestavo/README.gz" | cmp - "$readme" && echo same)" same
 check "the unpacked program's --version" "$(env -u DISPLAY "$unpacked/usr/bin/kestavo" --version 2>&1)" "kestavo $version"
 check "the changelog names the version" \

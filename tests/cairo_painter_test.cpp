@@ -45,32 +45,40 @@ constexpr const char* kSung = "AR PL SungtiL GB";
 constexpr const char* kKai = "AR PL KaitiM GB";
 
 // A user whose fontconfig files swap Song and Kai. The panel's font map must
-// not see them; fontconfig itself would, as the first test checks.
+// not see them; fontconfig itself would, as the first test checks. The
+// user's home is a folder of this test process's own, removed at its end.
 class HostileFontconfig : public testing::Environment {
 public:
     void SetUp() override {
-        const fs::path home = fs::path(testing::TempDir()) / "cairo_painter_hostile_home";
+        std::string name = (fs::path(testing::TempDir()) / "kestavo-cairo-painter.XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+        folder_ = name;
+        const fs::path home = folder_ / "home";
         const fs::path config = home / ".config" / "fontconfig" / "fonts.conf";
         fs::create_directories(config.parent_path());
-        // Every test runs in a process of its own, many at once: each writes
-        // a file of its own and renames it into place, so none reads a file
-        // that another is still writing.
-        const fs::path written = config.string() + "." + std::to_string(getpid());
-        std::ofstream(written) << R"(<?xml version="1.0"?>
+        std::ofstream(config) << R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
   <alias binding="strong"><family>宋体</family><prefer><family>AR PL KaitiM GB</family></prefer></alias>
   <alias binding="strong"><family>楷体_GB2312</family><prefer><family>AR PL SungtiL GB</family></prefer></alias>
 </fontconfig>
 )";
-        fs::rename(written, config);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
     }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+    // Where a test may write its files.
+    const fs::path& folder() const { return folder_; }
+
+private:
+    fs::path folder_;
 };
-[[maybe_unused]] testing::Environment* const kHostile =
-    testing::AddGlobalTestEnvironment(new HostileFontconfig);
+HostileFontconfig* const kHostile =
+    static_cast<HostileFontconfig*>(testing::AddGlobalTestEnvironment(new HostileFontconfig));
 
 Font font(const char* family, float points) {
     Font f;
@@ -338,7 +346,7 @@ void drawSample(CairoPainter& painter) {
 TEST(ImageCanvasTest, PngRoundTripKeepsEveryPixel) {
     ImageCanvas canvas(285, 153);
     drawSample(canvas.painter());
-    const std::string path = (fs::path(testing::TempDir()) / "cairo_painter_sample.png").string();
+    const std::string path = (kHostile->folder() / "sample.png").string();
     canvas.savePng(path);
 
     cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
@@ -368,7 +376,7 @@ TEST(ImageCanvasTest, ReportsFailuresClearly) {
         EXPECT_NE(std::string(error.what()).find(std::strerror(ENOENT)), std::string::npos) << error.what();
     }
     try {
-        canvas.savePng(testing::TempDir());
+        canvas.savePng(kHostile->folder().string());
         ADD_FAILURE() << "saving onto a folder succeeded";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find(std::strerror(EISDIR)), std::string::npos) << error.what();

@@ -31,6 +31,14 @@ expect 0 "Usage: kestavo [OPTION]..."                                  -h
 expect 0 "kestavo $version"                                            --version
 expect 0 "kestavo $version"                                            -V
 expect 2 "kestavo: unrecognized option '--bogus'"                      --bogus
+# Every argument is checked before any is acted on, --help and --version too.
+expect 2 "kestavo: unrecognized option '--bogus'"                      --version --bogus
+expect 2 "kestavo: unrecognized option '--bogus'"                      --help --bogus
+expect 2 "kestavo: unexpected argument 'panel.png'"                    -V panel.png
+expect 2 "option '--screenshot' requires an argument"                  -h --screenshot
+expect 2 "invalid scale '9'"                                           --version --scale 9
+expect 0 "kestavo $version"                                            --version --help
+expect 0 "Usage: kestavo [OPTION]..."                                  --help --version
 expect 2 "kestavo: unrecognized option '-x'"                           -x
 expect 2 "kestavo: unexpected argument 'panel.png'"                    panel.png
 expect 2 "Try 'kestavo --help'"                                        panel.png
@@ -44,7 +52,14 @@ expect 2 "from 285x153 to 8192x8192"                                   --screens
 # Refused before a byte of the 16384 x 16384 image is taken.
 expect 2 "invalid screen size '16384x16384'"                           --screenshot="$work/a.png" --screen=16384x16384
 expect 2 "option '--screen' goes with --screenshot"                    --screen 800x600
-expect 2 "option '--locked' goes with --screenshot"                    --locked
+# Without --screenshot, --locked is a session locker's lock; its options
+# go with it alone.
+expect 1 "no display to show the panel on"                             --locked
+expect 2 "option '--fork' goes with --locked"                          --fork
+expect 2 "option '--fork' goes with --locked"                          -f
+expect 2 "option '--exit-chord' goes with --locked"                    --exit-chord
+expect 2 "option '--fork' goes with --locked, not with --screenshot"   --locked -f --screenshot "$work/a.png"
+expect 2 "option '--fork' doesn't allow an argument"                   --locked --fork=yes
 expect 2 "option '--hover' goes with --screenshot"                     --hover
 expect 2 "option '--scale' goes with --screenshot"                     --scale 2
 expect 2 "invalid scale '5': give a number from 1 to 4, such as 2 or 1.5" --screenshot "$work/a.png" --scale 5

@@ -25,6 +25,7 @@ TEST_F(Routing, TheFrontMostVisibleControlGetsTheMouse) {
 }
 
 TEST_F(Routing, ImagesAndTheBarePanelGetTheMouseByPositionWhateverButtonsAreHeld) {
+    form.front.onMouseDown = nullptr;  // an image that handles no press holds nothing
     display.moveTo(100, 100);
     display.press(forms::vbLeftButton);
     display.moveTo(2200, 1900);
@@ -32,8 +33,39 @@ TEST_F(Routing, ImagesAndTheBarePanelGetTheMouseByPositionWhateverButtonsAreHeld
     display.moveTo(2900, 100);
     display.release(forms::vbLeftButton);
     display.moveTo(100, 100);
-    EXPECT_EQ(form.take(), (std::vector<std::string>{"move front 0 100,100", "down front 1", "move back 1 1450,1150",
-                                                     "down back 2", "move box", "move front 2 100,100"}));
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"move front 0 100,100", "move back 1 1450,1150", "down back 2",
+                                                     "move box", "move front 2 100,100"}));
+}
+
+// As a drag handle needs: pressed with the left button alone, a windowless
+// control that handles MouseDown gets every move, off it and off the form
+// too, until that button is up or another is pressed; then the mouse goes
+// by position again, so a chord pressed there reaches what lies beneath.
+TEST_F(Routing, AWindowlessControlThatHandlesThePressHoldsTheMouseWhileTheLeftButtonAloneIsHeld) {
+    display.moveTo(100, 100);
+    display.press(forms::vbLeftButton);
+    display.moveTo(2200, 1900);
+    display.moveTo(-300, -200);
+    display.press(forms::vbRightButton);  // at -300, -200: outside every control
+    display.moveTo(2200, 1900);
+    display.release(forms::vbRightButton);
+    display.moveTo(100, 100);  // the left button alone again, but no new press
+    display.moveTo(2200, 1900);
+    display.release(forms::vbLeftButton);
+    display.moveTo(100, 100);
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"move front 0 100,100", "down front 1", "move front 1 2200,1900",
+                                                     "move front 1 -300,-200", "move back 3 1450,1150",
+                                                     "move front 1 100,100", "move back 1 1450,1150",
+                                                     "move front 0 100,100"}));
+
+    display.press(forms::vbRightButton);  // another button first: no hold
+    display.press(forms::vbLeftButton);
+    display.moveTo(2200, 1900);
+    display.release(forms::vbRightButton);
+    display.moveTo(2230, 1900);
+    display.release(forms::vbLeftButton);
+    EXPECT_EQ(form.take(), (std::vector<std::string>{"down front 2", "down front 1", "move back 3 1450,1150",
+                                                     "move back 1 1480,1150"}));
 }
 
 TEST_F(Routing, APressedWindowedControlKeepsTheMouseUntilEveryButtonIsUp) {

@@ -22,6 +22,7 @@ struct TimerForm : forms::Form {
         std::string timer;
         std::int64_t at;
         bool operator==(const Tick&) const = default;
+        friend void PrintTo(const Tick& t, std::ostream* os) { *os << t.timer << " at " << t.at << " ms"; }
     };
     forms::Timer fast{"fast"};
     forms::Timer slow{"slow"};

@@ -76,19 +76,49 @@ TEST(Drag, CarriesTheWindowAlongByThePointersOffsetPastTheScreensEdge) {
     panel.display.release(vbLeftButton);
 }
 
-// There is no drag state: the window follows only while the pointer is
-// over the title strip, whatever happened before.
-TEST(Drag, FollowsThePointerOnlyWhileItIsOverTheTitleStrip) {
+// A quick drag: each step of (-10, -8) pixels leaves the 25-pixel strip
+// before the window has followed, yet the handle pressed with the left
+// button holds the mouse while that button is held alone, as a real
+// system's capture does, so the window follows every step, and a jump
+// onto the body too. Once the button is up, nothing is dragged.
+TEST(Drag, AQuickDragThatLeavesTheStripAtEachStepStillCarriesTheWindow) {
+    Panel panel;
+    panel.display.moveTo(600, 75);  // 40, 5 pixels on I_M
+    panel.display.press(vbLeftButton);
+    double x = kStartLeft + 600;
+    double y = kStartTop + 75;
+    for (int step = 1; step <= 10; ++step) {
+        x -= 150;
+        y -= 120;
+        panel.display.moveOnScreen(x, y);
+        ASSERT_EQ(panel.form.Left(), kStartLeft - 150.0f * static_cast<float>(step)) << "step " << step;
+        ASSERT_EQ(panel.form.Top(), kStartTop - 120.0f * static_cast<float>(step)) << "step " << step;
+    }
+    panel.display.moveOnScreen(x + 3000, y + 1800);  // one jump far off the strip
+    EXPECT_EQ(panel.form.Left(), kStartLeft - 1500 + 3000);
+    EXPECT_EQ(panel.form.Top(), kStartTop - 1200 + 1800);
+    panel.display.release(vbLeftButton);
+    panel.display.moveOnScreen(x + 3600, y + 1800);
+    EXPECT_EQ(panel.form.Left(), kStartLeft - 1500 + 3000) << "no button held, no drag";
+}
+
+// There is no drag state beyond the held button: pressed elsewhere, the
+// pointer drags only while it is over the title strip.
+TEST(Drag, APressElsewhereDragsOnlyOverTheTitleStrip) {
     Panel panel;
     panel.display.moveTo(3000, 300);
     panel.display.press(vbLeftButton);
-    panel.display.moveTo(3900, 900);  // one jump off the strip, onto the bare body
-    panel.display.moveTo(2000, 1900);
+    panel.display.release(vbLeftButton);
+    panel.display.moveTo(3900, 900);  // the bare body
+    panel.display.press(vbLeftButton);
+    panel.display.moveTo(3000, 300);  // onto the strip: the last anchor moves it
     EXPECT_EQ(panel.form.Left(), kStartLeft);
     EXPECT_EQ(panel.form.Top(), kStartTop);
-    panel.display.moveTo(2985, 285);  // back on the strip, the old anchor moves it
+    panel.display.moveTo(2985, 285);
     EXPECT_EQ(panel.form.Left(), kStartLeft - 15);
     EXPECT_EQ(panel.form.Top(), kStartTop - 15);
+    panel.display.moveTo(2000, 1900);  // off the strip again: the body holds nothing
+    EXPECT_EQ(panel.form.Left(), kStartLeft - 15);
 }
 
 TEST(Drag, WritesLeftBeforeTop) {

@@ -10,6 +10,7 @@
 #include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
 #include "platform/password_seal_factory.h"
+#include "tests/printers.h"
 
 namespace kestavo::testing {
 

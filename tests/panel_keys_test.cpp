@@ -63,5 +63,29 @@ TEST(Keys, EveryKeyStillReachesTheFocusedControl) {
     EXPECT_EQ(panel.form.focused(), &panel.form.Text1) << "the password box has the first focus";
 }
 
+// The panel's own focus order: the password box, the button, the bare
+// panel, and round again; Shift+Tab walks it back. The labels never take it.
+TEST(Keys, TabWalksThePasswordBoxTheButtonAndTheBarePanelAndShiftTabBack) {
+    Panel panel;
+    const forms::Control* text = &panel.form.Text1;
+    const forms::Control* button = &panel.form.Command1;
+    const forms::Control* body = &panel.form.Picture1;
+    ASSERT_EQ(panel.form.focused(), text);
+    const struct {
+        std::int16_t shift;
+        const forms::Control* focused;
+        const char* name;
+    } steps[] = {{0, button, "Tab: Command1"},
+                 {0, body, "Tab: the bare panel"},
+                 {0, text, "Tab: Text1 again"},
+                 {vbShiftMask, body, "Shift+Tab: the bare panel"},
+                 {vbShiftMask, button, "Shift+Tab: Command1"},
+                 {vbShiftMask, text, "Shift+Tab: Text1"}};
+    for (const auto& step : steps) {
+        panel.display.pressKey(forms::vbKeyTab, step.shift);
+        EXPECT_EQ(panel.form.focused(), step.focused) << step.name << ", focused: " << panel.form.focused()->name();
+    }
+}
+
 }  // namespace
 }  // namespace kestavo::testing

@@ -7,15 +7,26 @@ namespace kestavo::win32 {
 
 WindowsCommand parseWindowsCommandLine(std::span<const std::wstring_view> args) {
     using Action = WindowsCommand::Action;
+    // Every argument is checked before any is acted on, as on Linux; then
+    // --help or --version, whichever comes first, is the answer.
+    WindowsCommand answer;
     for (std::wstring_view arg : args) {
-        // --help and --version end the parsing where they stand, as on Linux.
-        if (arg == L"-h" || arg == L"--help") return {Action::Help, {}};
-        if (arg == L"-V" || arg == L"--version") return {Action::Version, {}};
+        bool help = arg == L"-h" || arg == L"--help";
+        bool version = arg == L"-V" || arg == L"--version";
+        if (help || version) {
+            if (answer.action == Action::RunPanel) answer = {help ? Action::Help : Action::Version, {}};
+            continue;
+        }
         std::string shown = toUtf8(arg);
+        // The session locker of Linux: Windows locks its session itself.
+        if (arg == L"--locked" || arg.starts_with(L"--locked=")) {
+            return {Action::Refuse, "option '--locked' is not offered on Windows: Windows' own Win+L locks the "
+                                    "session there"};
+        }
         if (arg.size() >= 2 && arg[0] == L'-') return {Action::Refuse, "unrecognized option '" + shown + "'"};
         return {Action::Refuse, "unexpected argument '" + shown + "'"};
     }
-    return {};
+    return answer;
 }
 
 std::string windowsHelpText() {

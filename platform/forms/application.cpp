@@ -86,13 +86,18 @@ Control* Application::controlAt(float x, float y, float& localX, float& localY) 
     return hit;
 }
 
-// Images, labels and the bare panel have no window of their own: every
-// mouse event goes to the front-most visible control under the pointer,
-// whatever buttons are held. A windowed control that is pressed holds the
-// mouse, as a real child window does, until every button is up.
+// Images, labels and the bare panel have no window of their own: a mouse
+// event goes to the front-most visible control under the pointer, whatever
+// buttons are held. A windowed control that is pressed holds the mouse, as
+// a real child window does, until every button is up. A windowless one
+// that handles MouseDown (the title strip's drag handle) holds it while the
+// left button it was pressed with stays held alone, so that a quick drag
+// whose first move leaves it still reaches it; a second button lets go, so
+// that a chord pressed there still reaches the control under the pointer.
 void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t shift) {
     if (ended_ || modal() || form_ == nullptr) return;
     buttonsHeld_ = buttons;
+    if (buttons != vbLeftButton) leftHold_ = nullptr;
     // A release lost meanwhile (under a message box, say) ends the capture
     // and the press here, so no control keeps the mouse once every button
     // is up, and no later release makes a Click of it.
@@ -120,10 +125,14 @@ void Application::mouseDown(float x, float y, std::int16_t button, std::int16_t 
     if (ended_ || modal() || form_ == nullptr) return;
     buttonsHeld_ = static_cast<std::int16_t>(buttonsHeld_ | button);
     hideTooltip();
+    leftHold_ = nullptr;
     float localX = x;
     float localY = y;
     Control* target = routed(controlAt(x, y, localX, localY), x, y, localX, localY);
     if (target != nullptr && target->windowed()) capture_ = target;
+    if (target != nullptr && !target->windowed() && target->onMouseDown && buttonsHeld_ == vbLeftButton) {
+        leftHold_ = target;
+    }
     if (button == vbLeftButton) leftPressedOn_ = target;
     if (target != nullptr) pressOn(*target, button);
     deliver([&] {
@@ -159,6 +168,7 @@ void Application::mouseUp(float x, float y, std::int16_t button, std::int16_t sh
         command->pressed(false);
     }
     if (buttonsHeld_ == 0) releaseCapture();
+    if (buttonsHeld_ != vbLeftButton) leftHold_ = nullptr;
     if (target == nullptr) return;
     deliver([&] {
         if (target->onMouseUp) target->onMouseUp(button, shift, localX, localY);
@@ -173,9 +183,10 @@ void Application::mouseUp(float x, float y, std::int16_t button, std::int16_t sh
 // The control that holds the mouse, or else the one under the pointer,
 // with the position made relative to it.
 Control* Application::routed(Control* under, float x, float y, float& localX, float& localY) const {
-    if (capture_ == nullptr) return under;
-    toLocal(*capture_, x, y, localX, localY);
-    return capture_;
+    Control* holder = capture_ != nullptr ? capture_ : leftHold_;
+    if (holder == nullptr) return under;
+    toLocal(*holder, x, y, localX, localY);
+    return holder;
 }
 
 void Application::releaseCapture() {

@@ -139,6 +139,9 @@ private:
     std::int16_t buttonsHeld_ = 0;
     // The windowed control that holds the mouse while buttons are down.
     Control* capture_ = nullptr;
+    // The windowless control that handles MouseDown and was pressed with
+    // the left button alone: it holds the mouse while that button is held alone.
+    Control* leftHold_ = nullptr;
     Control* leftPressedOn_ = nullptr;
     Tooltip tooltip_;
     std::int64_t fastFloorMs_ = 0;

@@ -38,6 +38,7 @@ inline constexpr std::int16_t vbAppTaskManager = 3;   // another program ends th
 
 // Message box styles and answers.
 inline constexpr int vbOKOnly = 0;
+inline constexpr int vbExclamation = 48;
 inline constexpr int vbInformation = 64;
 inline constexpr int vbOK = 1;
 

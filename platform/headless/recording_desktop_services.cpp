@@ -73,4 +73,10 @@ void RecordingDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std
     if (uiAction == SPI_SETSCREENSAVERRUNNING) screenSaverRunning_ = uiParam != 0;
 }
 
+bool RecordingDesktopServices::HoldInput(std::intptr_t, std::string& why) {
+    ++inputHolds_;
+    why = inputRefusal_;
+    return inputRefusal_.empty();
+}
+
 }  // namespace kestavo::headless

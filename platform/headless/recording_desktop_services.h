@@ -41,6 +41,11 @@ public:
                       std::int32_t cx, std::int32_t cy, std::uint32_t uFlags) override;
     void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                std::uint32_t fWinIni) override;
+    // Kept apart from the three calls: each is counted, and held unless a
+    // test said that another program keeps the input.
+    bool HoldInput(std::intptr_t hWnd, std::string& why) override;
+    int inputHolds() const { return inputHolds_; }
+    void keepInputFromPanel(std::string why) { inputRefusal_ = std::move(why); }
 
     const std::vector<DesktopCall>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -56,6 +61,8 @@ private:
     bool clipped_ = false;
     ClipRect clip_{};
     bool screenSaverRunning_ = false;
+    int inputHolds_ = 0;
+    std::string inputRefusal_;  // empty: the input is held
 };
 
 }  // namespace kestavo::headless

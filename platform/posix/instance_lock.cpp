@@ -19,7 +19,7 @@ InstanceLock::InstanceLock(const std::string& path)
     : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
     if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     taken_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    if (!taken_) return;
+    // Not taken, it is the holder's record as it stands.
     char text[kMostRecord];
     ssize_t length = pread(fd_, text, sizeof text, 0);
     if (length > 0) previous_.assign(text, static_cast<std::size_t>(length));

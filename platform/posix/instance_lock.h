@@ -19,7 +19,8 @@ public:
 
     // False when another process holds it.
     bool taken() const { return taken_; }
-    // The record the file held when it was taken.
+    // The record the file held when it was taken; not taken, the record
+    // of the process that holds it.
     const std::string& previousRecord() const { return previous_; }
     // Replaces the record.
     void record(const std::string& text);

@@ -30,11 +30,14 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
     return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
+void onGlobal(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
+    static_cast<Connection*>(data)->announce(name, interface, version);
+}
+void onGlobalRemove(void* data, wl_registry*, std::uint32_t name) { static_cast<Connection*>(data)->withdraw(name); }
+
 const wl_registry_listener kRegistryListener = {
-    [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
-        static_cast<Connection*>(data)->announce(name, interface, version);
-    },
-    [](void* data, wl_registry*, std::uint32_t name) { static_cast<Connection*>(data)->withdraw(name); },
+    .global = onGlobal,
+    .global_remove = onGlobalRemove,
 };
 
 // libwayland speaks through our prefix from the first call on.

@@ -11,6 +11,8 @@ namespace kestavo::wayland {
 namespace {
 
 constexpr const char* kLocked = "locked ";
+// A lock without the compositor's session lock (sway 1.7).
+constexpr const char* kHolding = "holding ";
 
 // The process at the other end of the display's socket, with the time it
 // started, so that a pid used again by another process does not count.
@@ -50,6 +52,19 @@ DisplayInstance::DisplayInstance(const Connection& connection)
     if (first() && !leftLocked_) lock_.record("");
 }
 
-void DisplayInstance::sessionLockHeld(bool held) { lock_.record(held ? kLocked + compositor_ + "\n" : ""); }
+bool DisplayInstance::otherHoldsLock() const {
+    const std::string& record = lock_.previousRecord();
+    return !first() && (record == kLocked + compositor_ + "\n" || record == kHolding + compositor_ + "\n");
+}
+
+void DisplayInstance::sessionLockHeld(bool held) {
+    sessionLockHeld_ = held;
+    lock_.record(held ? kLocked + compositor_ + "\n" : lockWanted_ ? kHolding + compositor_ + "\n" : "");
+}
+
+void DisplayInstance::lockWanted(bool wanted) {
+    lockWanted_ = wanted;
+    if (!sessionLockHeld_) lock_.record(wanted ? kHolding + compositor_ + "\n" : "");
+}
 
 }  // namespace kestavo::wayland

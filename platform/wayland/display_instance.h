@@ -20,7 +20,12 @@ public:
     bool first() const { return lock_.taken(); }
     // The Kestavo before this one died holding this compositor's lock.
     bool sessionLeftLocked() const { return leftLocked_; }
+    // Another Kestavo runs and holds this compositor's session lock now.
+    bool otherHoldsLock() const;
     void sessionLockHeld(bool held);
+    // A lock is wanted or not, for another Kestavo to see; a session lock
+    // that holds says more.
+    void lockWanted(bool wanted);
 
     static std::string lockFilePath();
 
@@ -28,6 +33,8 @@ private:
     std::string compositor_;  // the compositor's process, as "PID START"
     posix::InstanceLock lock_;
     bool leftLocked_ = false;
+    bool sessionLockHeld_ = false;
+    bool lockWanted_ = false;
 };
 
 }  // namespace kestavo::wayland

@@ -41,6 +41,12 @@ bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inFo
 void EventLoop::pace() {
     using forms::Application;
     bool inForce = host_ == nullptr || effectsInForce();
+    bool wanted = host_ != nullptr && desktop_->locking();
+    if (onLockState && (wanted != lockWanted_ || (wanted && inForce) != lockHeld_)) {
+        lockWanted_ = wanted;
+        lockHeld_ = wanted && inForce;
+        onLockState(lockWanted_, lockHeld_);
+    }
     app_.paceFastTimers(Application::kDisplayFloorMs, inForce ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
 }
 
@@ -67,20 +73,22 @@ void EventLoop::step() {
         return;
     }
     bool sent = flush();
-    pollfd fds[2] = {{connection_.fd(), static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0},
-                     {signals_.fd(), POLLIN, 0}};
-    if (poll(fds, 2, timeoutMs()) < 0) {
+    fds_.assign({{connection_.fd(), static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0},
+                 {signals_.fd(), POLLIN, 0}});
+    if (descriptors_ != nullptr) descriptors_->addTo(fds_);
+    if (poll(fds_.data(), fds_.size(), timeoutMs()) < 0) {
         wl_display_cancel_read(display_);
         if (errno != EINTR) connection_.fail();
         return;
     }
-    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+    if (fds_[0].revents & (POLLIN | POLLERR | POLLHUP)) {
         if (wl_display_read_events(display_) < 0) connection_.fail();
     } else {
         wl_display_cancel_read(display_);
     }
-    if ((fds[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
+    if ((fds_[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
     dispatchPending();
+    if (descriptors_ != nullptr) app_.deliver([this] { descriptors_->serve(fds_, 2); });
 }
 
 bool EventLoop::dispatchPending() {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/forms/application.h"
 #include "platform/posix/close_signals.h"
+#include "platform/posix/descriptor_watch.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/seat.h"
 
@@ -30,6 +35,11 @@ public:
     EventLoop& operator=(const EventLoop&) = delete;
 
     void attach(WaylandHost& host, WaylandDesktopServices& desktop);
+    // Told when a lock comes to be wanted or not (`wanted`), and whether all
+    // its effects are in force now (the compositor's "locked" included).
+    std::function<void(bool wanted, bool held)> onLockState;
+    // Other descriptors to wait on beside the display and the signals.
+    void watch(posix::DescriptorWatch& descriptors) { descriptors_ = &descriptors; }
 
     // Runs until the program ends; returns its exit status.
     int run();
@@ -52,7 +62,11 @@ private:
     WaylandHost* host_ = nullptr;
     WaylandDesktopServices* desktop_ = nullptr;
     MessageBoxSurface* modal_ = nullptr;
+    posix::DescriptorWatch* descriptors_ = nullptr;
+    std::vector<pollfd> fds_;
     bool closeRequested_ = false;
+    bool lockWanted_ = false;
+    bool lockHeld_ = false;
 };
 
 }  // namespace kestavo::wayland

@@ -5,10 +5,13 @@
 namespace kestavo::wayland {
 namespace {
 
+void onConfigure(void* data, ext_session_lock_surface_v1*, std::uint32_t serial, std::uint32_t width,
+                 std::uint32_t height) {
+    static_cast<LockSurface*>(data)->configure(serial, width, height);
+}
+
 const ext_session_lock_surface_v1_listener kListener = {
-    [](void* data, ext_session_lock_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
-        static_cast<LockSurface*>(data)->configure(serial, width, height);
-    },
+    .configure = onConfigure,
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/wayland/output.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/wayland/ignored_event.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace kestavo::wayland {
@@ -13,27 +15,39 @@ constexpr std::uint32_t kXdgOutputVersion = 3;
 
 Output& of(void* data) { return *static_cast<Output*>(data); }
 
+void onGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                const char*, const char*, std::int32_t transform) {
+    of(data).geometry(transform);
+}
+void onMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+    of(data).mode(flags, width, height);
+}
+void onDone(void* data, wl_output*) { of(data).done(); }
+void onScale(void* data, wl_output*, std::int32_t factor) { of(data).scaled(factor); }
+
 const wl_output_listener kOutputListener = {
-    [](void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-       const char*, std::int32_t transform) { of(data).geometry(transform); },
-    [](void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
-        of(data).mode(flags, width, height);
-    },
-    [](void* data, wl_output*) { of(data).done(); },
-    [](void* data, wl_output*, std::int32_t factor) { of(data).scaled(factor); },
-    nullptr,
-    nullptr,
+    .geometry = onGeometry,
+    .mode = onMode,
+    .done = onDone,
+    .scale = onScale,
+    .name = ignored,
+    .description = ignored,
 };
 
+void onLogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+    of(data).logicalSize(width, height);
+}
+// Before version 3 the description ends here rather than at wl_output.done.
+void onXdgDone(void* data, zxdg_output_v1* xdg) {
+    if (zxdg_output_v1_get_version(xdg) < 3) of(data).done();
+}
+
 const zxdg_output_v1_listener kXdgOutputListener = {
-    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
-    [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) { of(data).logicalSize(width, height); },
-    // Before version 3 the description ends here rather than at wl_output.done.
-    [](void* data, zxdg_output_v1* xdg) {
-        if (zxdg_output_v1_get_version(xdg) < 3) of(data).done();
-    },
-    [](void*, zxdg_output_v1*, const char*) {},
-    [](void*, zxdg_output_v1*, const char*) {},
+    .logical_position = ignored,
+    .logical_size = onLogicalSize,
+    .done = onXdgDone,
+    .name = ignored,
+    .description = ignored,
 };
 
 bool rotated(std::int32_t transform) {
@@ -73,6 +87,13 @@ int Output::width() const {
 int Output::height() const {
     if (logicalHeight_ > 0) return logicalHeight_;
     return (rotated(transform_) ? modeWidth_ : modeHeight_) / scale_;
+}
+
+double Output::deviceScale() const {
+    if (logicalWidth_ <= 0 || !described()) return scale_;
+    int across = rotated(transform_) ? modeHeight_ : modeWidth_;
+    long in120ths = std::lround(120.0 * across / logicalWidth_);
+    return in120ths > 0 ? static_cast<double>(in120ths) / 120 : scale_;
 }
 
 void Output::mode(std::uint32_t flags, std::int32_t width, std::int32_t height) {

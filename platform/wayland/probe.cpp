@@ -6,15 +6,18 @@
 #include <cstring>
 
 #include "platform/wayland/display_socket.h"
+#include "platform/wayland/ignored_event.h"
 
 namespace kestavo::wayland {
 namespace {
 
+void onGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+    if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
+}
+
 const wl_registry_listener kListener = {
-    [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
-        if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
-    },
-    [](void*, wl_registry*, std::uint32_t) {},
+    .global = onGlobal,
+    .global_remove = ignored,
 };
 
 }  // namespace

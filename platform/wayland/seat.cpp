@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/wayland/ignored_event.h"
 #include "platform/wayland/input_map.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 
@@ -13,45 +14,76 @@ namespace {
 
 Seat& seatOf(void* data) { return *static_cast<Seat*>(data); }
 
+void onCapabilities(void* data, wl_seat*, std::uint32_t caps) { seatOf(data).capabilities(caps); }
+
 const wl_seat_listener kSeatListener = {
-    [](void* data, wl_seat*, std::uint32_t caps) { seatOf(data).capabilities(caps); },
-    [](void*, wl_seat*, const char*) {},
+    .capabilities = onCapabilities,
+    .name = ignored,
 };
+
+void onPointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    seatOf(data).pointerEnter(serial, surface, x, y);
+}
+void onPointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) { seatOf(data).pointerLeave(surface); }
+void onPointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    seatOf(data).pointerMotion(x, y);
+}
+void onPointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+    seatOf(data).pointerButton(button, state);
+}
 
 const wl_pointer_listener kPointerListener = {
-    [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-        seatOf(data).pointerEnter(serial, surface, x, y);
-    },
-    [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface) { seatOf(data).pointerLeave(surface); },
-    [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) { seatOf(data).pointerMotion(x, y); },
-    [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-        seatOf(data).pointerButton(button, state);
-    },
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    [](void*, wl_pointer*) {},
-    [](void*, wl_pointer*, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-    nullptr,
+    .enter = onPointerEnter,
+    .leave = onPointerLeave,
+    .motion = onPointerMotion,
+    .button = onPointerButton,
+    .axis = ignored,
+    .frame = ignored,
+    .axis_source = ignored,
+    .axis_stop = ignored,
+    .axis_discrete = ignored,
+    .axis_value120 = ignored,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    .axis_relative_direction = ignored,
+#endif
 };
+
+void onKeymap(void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
+    seatOf(data).keymap(format, fd, size);
+}
+void onKeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    seatOf(data).keyboardEnter(surface);
+}
+void onKeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+    seatOf(data).keyboardLeave(surface);
+}
+void onKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    seatOf(data).key(key, state);
+}
+void onModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+                 std::uint32_t locked, std::uint32_t group) {
+    seatOf(data).modifiers(depressed, latched, locked, group);
+}
+void onRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    seatOf(data).repeatInfo(rate, delay);
+}
 
 const wl_keyboard_listener kKeyboardListener = {
-    [](void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
-        seatOf(data).keymap(format, fd, size);
-    },
-    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) { seatOf(data).keyboardEnter(surface); },
-    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) { seatOf(data).keyboardLeave(surface); },
-    [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
-        seatOf(data).key(key, state);
-    },
-    [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
-       std::uint32_t group) { seatOf(data).modifiers(depressed, latched, locked, group); },
-    [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) { seatOf(data).repeatInfo(rate, delay); },
+    .keymap = onKeymap,
+    .enter = onKeyboardEnter,
+    .leave = onKeyboardLeave,
+    .key = onKey,
+    .modifiers = onModifiers,
+    .repeat_info = onRepeatInfo,
 };
 
+void onRelativeMotion(void* data, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx, wl_fixed_t dy,
+                      wl_fixed_t, wl_fixed_t) {
+    seatOf(data).relativeMotion(dx, dy);
+}
+
 const zwp_relative_pointer_v1_listener kRelativeListener = {
-    [](void* data, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
-       wl_fixed_t) { seatOf(data).relativeMotion(dx, dy); },
+    .relative_motion = onRelativeMotion,
 };
 
 // evdev key codes are xkb's less 8.

@@ -9,9 +9,12 @@ namespace {
 
 SessionLock& of(void* data) { return *static_cast<SessionLock*>(data); }
 
+void onLocked(void* data, ext_session_lock_v1*) { of(data).locked(); }
+void onFinished(void* data, ext_session_lock_v1*) { of(data).finished(); }
+
 const ext_session_lock_v1_listener kListener = {
-    [](void* data, ext_session_lock_v1*) { of(data).locked(); },
-    [](void* data, ext_session_lock_v1*) { of(data).finished(); },
+    .locked = onLocked,
+    .finished = onFinished,
 };
 
 }  // namespace

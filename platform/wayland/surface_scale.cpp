@@ -1,18 +1,25 @@
 #include "platform/wayland/surface_scale.h"
 
+#include <cmath>
+
 #include "fractional-scale-v1-client-protocol.h"
 
 namespace kestavo::wayland {
 namespace {
 
+void onPreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    static_cast<SurfaceScale*>(data)->preferred(scale);
+}
+
 const wp_fractional_scale_v1_listener kListener = {
-    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) { static_cast<SurfaceScale*>(data)->preferred(scale); },
+    .preferred_scale = onPreferredScale,
 };
 
 }  // namespace
 
-SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface) {
-    if (connection.fractionalScales() == nullptr || connection.viewporter() == nullptr) return;
+SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface)
+    : viewports_(connection.viewporter() != nullptr) {
+    if (connection.fractionalScales() == nullptr || !viewports_) return;
     fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(connection.fractionalScales(), surface);
     wp_fractional_scale_v1_add_listener(fractional_, &kListener, this);
 }
@@ -26,9 +33,14 @@ double SurfaceScale::factor() const {
     return outputScale_;
 }
 
+bool SurfaceScale::fractional() const {
+    return fractional_ != nullptr || factor() != std::floor(factor());
+}
+
 void SurfaceScale::followOutput(const Output* output) {
     double before = factor();
-    outputScale_ = output != nullptr ? output->scale() : 1;
+    outputScale_ = 1;
+    if (output != nullptr) outputScale_ = viewports_ ? output->deviceScale() : output->scale();
     changed(before);
 }
 

@@ -5,8 +5,10 @@
 namespace kestavo::wayland {
 namespace {
 
+void onDone(void* data, wl_callback*, std::uint32_t) { static_cast<SyncPoint*>(data)->reached(); }
+
 const wl_callback_listener kListener = {
-    [](void* data, wl_callback*, std::uint32_t) { static_cast<SyncPoint*>(data)->reached(); },
+    .done = onDone,
 };
 
 }  // namespace

@@ -10,15 +10,18 @@ namespace {
 
 WaylandDesktopServices& of(void* data) { return *static_cast<WaylandDesktopServices*>(data); }
 
+void onConfined(void* data, zwp_confined_pointer_v1*) { of(data).confined(); }
+void onUnconfined(void* data, zwp_confined_pointer_v1*) { of(data).unconfined(); }
+
 const zwp_confined_pointer_v1_listener kConstraintListener = {
-    [](void* data, zwp_confined_pointer_v1*) { of(data).confined(); },
-    [](void* data, zwp_confined_pointer_v1*) { of(data).unconfined(); },
+    .confined = onConfined,
+    .unconfined = onUnconfined,
 };
 
 }  // namespace
 
 WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seat& seat)
-    : connection_(connection), seat_(seat), held_(connection, seat), claim_(seat) {
+    : connection_(connection), seat_(seat), held_(connection, seat) {
     // A pointer that comes later is confined at once; one that goes takes
     // its constraint with it.
     seat_.onPointerChanged = [this] {
@@ -213,7 +216,9 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     claim_.setLocked(running);
     applySurfaceState();
     if (running) {
-        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] { claim_.lockTookHold(); });
+        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] {
+            claim_.lockTookHold(seat_.hasKeyboard(), seat_.keyboardSurface());
+        });
         if (covers_ == nullptr) covers_ = std::make_unique<OutputCovers>(connection_, background_);
     } else {
         lockHandled_.reset();

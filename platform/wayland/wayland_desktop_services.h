@@ -91,6 +91,8 @@ public:
     // Reads the cursor theme once a lock that began holds.
     void prepareCursor();
 
+    // A lock is wanted: the screen-saver flag is set.
+    bool locking() const { return screenSaver_; }
     // Every effect asked for holds, as far as the compositor has said.
     bool inForce() const;
 

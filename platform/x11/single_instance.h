@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/forms/application.h"
+#include "platform/posix/close_signals.h"
 #include "platform/x11/connection.h"
 
 namespace kestavo::x11 {
@@ -10,8 +11,16 @@ namespace kestavo::x11 {
 // connection, however the program ends. False if another program owns it.
 bool claimDisplay(Connection& connection);
 
+// Whether the Kestavo that owns the display holds a lock now, as it
+// records on the window that owns the selection: a session locker started
+// again by an idle tool leaves such a lock alone.
+void recordLockHeld(Connection& connection, bool held);
+bool ownerHoldsLock(Connection& connection);
+
 // The message box of a program that cannot go on, on its own: it returns
-// when the user dismisses it (Enter, Esc or OK).
-void showAlone(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request);
+// when the user dismisses it (Enter, Esc or OK), or when a close signal
+// comes (it holds no lock, so nothing refuses).
+void showAlone(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request,
+               posix::CloseSignals& signals);
 
 }  // namespace kestavo::x11

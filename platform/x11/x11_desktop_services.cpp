@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 
+#include "platform/posix/warning.h"
+#include "platform/x11/input_hold.h"
 
 namespace kestavo::x11 {
 
@@ -96,6 +98,24 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
         XFlush(display_);
     }
     enforce();
+}
+
+// The pointer grab taken here is unconfined; the lock's confinement grabs
+// again with its window at once.
+bool X11DesktopServices::HoldInput(std::intptr_t, std::string& why) {
+    InputHold hold = holdInput(display_, connection_.root(), clock_);
+    if (hold.both()) {
+        keyboardHeld_ = true;
+        keyboardSerial_ = hold.keyboardSerial;
+        return true;
+    }
+    why = hold.refusal();
+    std::string line = why;
+    for (char& c : line) {
+        if (c == '\r') c = ' ';
+    }
+    posix::warn(line);
+    return false;
 }
 
 bool X11DesktopServices::enforce() {

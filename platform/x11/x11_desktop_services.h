@@ -43,6 +43,11 @@ public:
                       std::int32_t cx, std::int32_t cy, std::uint32_t uFlags) override;
     void SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
                                std::uint32_t fWinIni) override;
+    // Both core grabs, tried for a while; said on stderr and in the system
+    // log when another client keeps one.
+    bool HoldInput(std::intptr_t hWnd, std::string& why) override;
+    // A lock is wanted: the screen-saver flag is set.
+    bool locking() const { return screenSaver_; }
 
     // The other masters and floating devices, grabbed with the keyboard.
     InputDevices& devices() { return devices_; }

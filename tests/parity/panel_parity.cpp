@@ -1,16 +1,20 @@
 // Compares two renderings of the unlocked panel pixel by pixel, outside
 // the text: the glyphs come from different font engines on each system,
 // everything else (frame, skin pictures, body, scan lines, edges of the
-// box and the button, the icon) must be identical.
+// box and the button, the icon) must be identical. With --whole, two
+// pictures of any state and size are compared in every pixel, text too,
+// as the reference pictures are.
 //
-//   panel_parity REFERENCE.png OTHER.png [DIFF.png]
+//   panel_parity [--whole] REFERENCE.png OTHER.png [DIFF.png]
 //
-// Prints how many pixels differ and the first few of them; DIFF.png shows
-// the reference dimmed, the text areas blue and every differing pixel red.
-// Exits 0 when none differs, 1 when some do, 2 on bad input.
+// Prints how many pixels differ, the box that holds them all and the first
+// few of them; DIFF.png shows the reference dimmed, the text areas blue
+// and every differing pixel red. Exits 0 when none differs, 1 when some
+// do, 2 on bad input.
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -101,22 +105,26 @@ void saveDiff(const char* path, const Image& reference, const std::vector<PixelR
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fputs("usage: panel_parity REFERENCE.png OTHER.png [DIFF.png]\n", stderr);
+    bool whole = argc > 1 && std::string(argv[1]) == "--whole";
+    char** paths = argv + (whole ? 2 : 1);
+    int given = argc - (whole ? 2 : 1);
+    if (given < 2 || given > 3) {
+        std::fputs("usage: panel_parity [--whole] REFERENCE.png OTHER.png [DIFF.png]\n", stderr);
         return 2;
     }
     Image reference;
     Image other;
-    if (!load(argv[1], reference) || !load(argv[2], other)) return 2;
+    if (!load(paths[0], reference) || !load(paths[1], other)) return 2;
     if (reference.width != other.width || reference.height != other.height) {
         std::fprintf(stderr, "panel_parity: sizes differ: %dx%d and %dx%d\n", reference.width, reference.height,
                      other.width, other.height);
         return 2;
     }
-    std::vector<PixelRect> areas = textAreas();
+    std::vector<PixelRect> areas = whole ? std::vector<PixelRect>{} : textAreas();
     std::vector<bool> differs(reference.rgb.size(), false);
     int compared = 0;
     int different = 0;
+    int left = reference.width, top = reference.height, right = 0, bottom = 0;
     for (int y = 0; y < reference.height; ++y) {
         for (int x = 0; x < reference.width; ++x) {
             if (inText(areas, x, y)) continue;
@@ -124,13 +132,20 @@ int main(int argc, char** argv) {
             std::size_t i = static_cast<std::size_t>(y) * reference.width + x;
             if (reference.rgb[i] == other.rgb[i]) continue;
             differs[i] = true;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
             if (++different <= 10) {
                 std::printf("  at %d,%d: #%06X and #%06X\n", x, y, static_cast<unsigned>(reference.rgb[i]),
                             static_cast<unsigned>(other.rgb[i]));
             }
         }
     }
-    std::printf("%d of %d pixels outside the text differ\n", different, compared);
-    if (argc == 4) saveDiff(argv[3], reference, areas, differs);
+    if (different > 0) {
+        std::printf("  all within %dx%d+%d+%d (WxH+X+Y)\n", right - left, bottom - top, left, top);
+    }
+    std::printf("%d of %d pixels %sdiffer\n", different, compared, whole ? "" : "outside the text ");
+    if (given == 3) saveDiff(paths[2], reference, areas, differs);
     return different == 0 ? 0 : 1;
 }

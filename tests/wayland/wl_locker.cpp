@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "platform/wayland/ignored_event.h"
 #include "tests/wayland/solid_buffer.h"
 
 namespace {
@@ -39,42 +40,49 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
+void onConfigure(void* data, ext_session_lock_surface_v1* lockSurface, std::uint32_t serial, std::uint32_t w,
+                 std::uint32_t h) {
+    auto* cover = static_cast<Cover*>(data);
+    ext_session_lock_surface_v1_ack_configure(lockSurface, serial);
+    if (cover->buffer != nullptr) wl_buffer_destroy(cover->buffer);
+    cover->buffer = kestavo::testing::solidBuffer(cover->shm, static_cast<int>(w), static_cast<int>(h), kColour);
+    wl_surface_attach(cover->surface, cover->buffer, 0, 0);
+    wl_surface_damage_buffer(cover->surface, 0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+    wl_surface_commit(cover->surface);
+}
+
 const ext_session_lock_surface_v1_listener kSurfaceListener = {
-    [](void* data, ext_session_lock_surface_v1* lockSurface, std::uint32_t serial, std::uint32_t w,
-       std::uint32_t h) {
-        auto* cover = static_cast<Cover*>(data);
-        ext_session_lock_surface_v1_ack_configure(lockSurface, serial);
-        if (cover->buffer != nullptr) wl_buffer_destroy(cover->buffer);
-        cover->buffer = kestavo::testing::solidBuffer(cover->shm, static_cast<int>(w), static_cast<int>(h), kColour);
-        wl_surface_attach(cover->surface, cover->buffer, 0, 0);
-        wl_surface_damage_buffer(cover->surface, 0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
-        wl_surface_commit(cover->surface);
-    },
+    .configure = onConfigure,
 };
 
 enum class State { Asked, Locked, Refused };
 
+void onLocked(void* data, ext_session_lock_v1*) { *static_cast<State*>(data) = State::Locked; }
+void onFinished(void* data, ext_session_lock_v1*) { *static_cast<State*>(data) = State::Refused; }
+
 const ext_session_lock_v1_listener kLockListener = {
-    [](void* data, ext_session_lock_v1*) { *static_cast<State*>(data) = State::Locked; },
-    [](void* data, ext_session_lock_v1*) { *static_cast<State*>(data) = State::Refused; },
+    .locked = onLocked,
+    .finished = onFinished,
 };
 
+void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+    auto* g = static_cast<Globals*>(data);
+    std::string_view id = interface;
+    if (id == wl_compositor_interface.name) {
+        g->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (id == wl_shm_interface.name) {
+        g->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (id == ext_session_lock_manager_v1_interface.name) {
+        g->locks = static_cast<ext_session_lock_manager_v1*>(
+            wl_registry_bind(registry, name, &ext_session_lock_manager_v1_interface, 1));
+    } else if (id == wl_output_interface.name) {
+        g->outputs.push_back(static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1)));
+    }
+}
+
 const wl_registry_listener kRegistryListener = {
-    [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-        auto* g = static_cast<Globals*>(data);
-        std::string_view id = interface;
-        if (id == wl_compositor_interface.name) {
-            g->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
-        } else if (id == wl_shm_interface.name) {
-            g->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-        } else if (id == ext_session_lock_manager_v1_interface.name) {
-            g->locks = static_cast<ext_session_lock_manager_v1*>(
-                wl_registry_bind(registry, name, &ext_session_lock_manager_v1_interface, 1));
-        } else if (id == wl_output_interface.name) {
-            g->outputs.push_back(static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1)));
-        }
-    },
-    [](void*, wl_registry*, std::uint32_t) {},
+    .global = onGlobal,
+    .global_remove = kestavo::wayland::ignored,
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/wayland/ignored_event.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "tests/wayland/solid_buffer.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using kestavo::testing::solidBuffer;
+using kestavo::wayland::ignored;
 
 int usage() {
     std::fputs(
@@ -59,16 +61,18 @@ struct Globals {
     std::uint32_t logicalHeight = 0;
 };
 
+void onLogicalSize(void* data, zxdg_output_v1*, std::int32_t w, std::int32_t h) {
+    auto* g = static_cast<Globals*>(data);
+    g->logicalWidth = static_cast<std::uint32_t>(w);
+    g->logicalHeight = static_cast<std::uint32_t>(h);
+}
+
 const zxdg_output_v1_listener kXdgOutputListener = {
-    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
-    [](void* data, zxdg_output_v1*, std::int32_t w, std::int32_t h) {
-        auto* g = static_cast<Globals*>(data);
-        g->logicalWidth = static_cast<std::uint32_t>(w);
-        g->logicalHeight = static_cast<std::uint32_t>(h);
-    },
-    [](void*, zxdg_output_v1*) {},
-    [](void*, zxdg_output_v1*, const char*) {},
-    [](void*, zxdg_output_v1*, const char*) {},
+    .logical_position = ignored,
+    .logical_size = onLogicalSize,
+    .done = ignored,
+    .name = ignored,
+    .description = ignored,
 };
 
 void say(const std::string& line) {
@@ -76,53 +80,56 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
+void onMode(void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
+    auto* g = static_cast<Globals*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        g->outputWidth = w;
+        g->outputHeight = h;
+    }
+}
+
 const wl_output_listener kOutputListener = {
-    [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-       const char*, std::int32_t) {},
-    [](void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
-        auto* g = static_cast<Globals*>(data);
-        if (flags & WL_OUTPUT_MODE_CURRENT) {
-            g->outputWidth = w;
-            g->outputHeight = h;
-        }
-    },
-    [](void*, wl_output*) {},
-    [](void*, wl_output*, std::int32_t) {},
-    nullptr,
-    nullptr,
+    .geometry = ignored,
+    .mode = onMode,
+    .done = ignored,
+    .scale = ignored,
+    .name = ignored,
+    .description = ignored,
 };
 
+void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+    auto* g = static_cast<Globals*>(data);
+    std::string_view id = interface;
+    if (id == wl_compositor_interface.name) {
+        g->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (id == wl_shm_interface.name) {
+        g->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (id == wl_seat_interface.name && g->seat == nullptr) {
+        g->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
+        // Before the next dispatch, which brings the capabilities.
+        watchSeat(g->seat);
+    } else if (id == xdg_wm_base_interface.name) {
+        g->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+    } else if (id == zwlr_virtual_pointer_manager_v1_interface.name) {
+        // Version 2 maps the pointer to one output: absolute motion then
+        // stays on the first output, however many there are.
+        g->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
+            registry, name, &zwlr_virtual_pointer_manager_v1_interface, version < 2 ? version : 2));
+    } else if (id == zwlr_layer_shell_v1_interface.name) {
+        g->layerShell =
+            static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+    } else if (id == zxdg_output_manager_v1_interface.name) {
+        g->xdgOutputs =
+            static_cast<zxdg_output_manager_v1*>(wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
+    } else if (id == wl_output_interface.name && g->output == nullptr) {
+        g->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+        wl_output_add_listener(g->output, &kOutputListener, g);
+    }
+}
+
 const wl_registry_listener kRegistryListener = {
-    [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
-        auto* g = static_cast<Globals*>(data);
-        std::string_view id = interface;
-        if (id == wl_compositor_interface.name) {
-            g->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
-        } else if (id == wl_shm_interface.name) {
-            g->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-        } else if (id == wl_seat_interface.name && g->seat == nullptr) {
-            g->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
-            // Before the next dispatch, which brings the capabilities.
-            watchSeat(g->seat);
-        } else if (id == xdg_wm_base_interface.name) {
-            g->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
-        } else if (id == zwlr_virtual_pointer_manager_v1_interface.name) {
-            // Version 2 maps the pointer to one output: absolute motion then
-            // stays on the first output, however many there are.
-            g->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
-                registry, name, &zwlr_virtual_pointer_manager_v1_interface, version < 2 ? version : 2));
-        } else if (id == zwlr_layer_shell_v1_interface.name) {
-            g->layerShell =
-                static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
-        } else if (id == zxdg_output_manager_v1_interface.name) {
-            g->xdgOutputs = static_cast<zxdg_output_manager_v1*>(
-                wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
-        } else if (id == wl_output_interface.name && g->output == nullptr) {
-            g->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
-            wl_output_add_listener(g->output, &kOutputListener, g);
-        }
-    },
-    [](void*, wl_registry*, std::uint32_t) {},
+    .global = onGlobal,
+    .global_remove = ignored,
 };
 
 // --- window -------------------------------------------------------------
@@ -138,67 +145,87 @@ struct Window {
     bool mapped = false;
 };
 
+void onPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
 const xdg_wm_base_listener kWmBaseListener = {
-    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
+    .ping = onPing,
 };
+
+void onToplevelConfigure(void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
+    auto* win = static_cast<Window*>(data);
+    if (w > 0) win->width = w;
+    if (h > 0) win->height = h;
+}
 
 const xdg_toplevel_listener kToplevelListener = {
-    [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
-        auto* win = static_cast<Window*>(data);
-        if (w > 0) win->width = w;
-        if (h > 0) win->height = h;
-    },
-    [](void*, xdg_toplevel*) {},
-    nullptr,
-    nullptr,
+    .configure = onToplevelConfigure,
+    .close = ignored,
+    .configure_bounds = ignored,
+    .wm_capabilities = ignored,
 };
+
+void onSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    auto* win = static_cast<Window*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    if (win->width == 0) win->width = 640;
+    if (win->height == 0) win->height = 480;
+    if (win->buffer != nullptr) wl_buffer_destroy(win->buffer);
+    win->buffer = solidBuffer(win->g->shm, win->width, win->height, 0xFF2050A0);
+    wl_surface_attach(win->surface, win->buffer, 0, 0);
+    wl_surface_damage_buffer(win->surface, 0, 0, win->width, win->height);
+    wl_surface_commit(win->surface);
+    if (!win->mapped) {
+        win->mapped = true;
+        say("mapped " + std::to_string(win->width) + "x" + std::to_string(win->height));
+    }
+}
 
 const xdg_surface_listener kXdgSurfaceListener = {
-    [](void* data, xdg_surface* surface, std::uint32_t serial) {
-        auto* win = static_cast<Window*>(data);
-        xdg_surface_ack_configure(surface, serial);
-        if (win->width == 0) win->width = 640;
-        if (win->height == 0) win->height = 480;
-        if (win->buffer != nullptr) wl_buffer_destroy(win->buffer);
-        win->buffer = solidBuffer(win->g->shm, win->width, win->height, 0xFF2050A0);
-        wl_surface_attach(win->surface, win->buffer, 0, 0);
-        wl_surface_damage_buffer(win->surface, 0, 0, win->width, win->height);
-        wl_surface_commit(win->surface);
-        if (!win->mapped) {
-            win->mapped = true;
-            say("mapped " + std::to_string(win->width) + "x" + std::to_string(win->height));
-        }
-    },
+    .configure = onSurfaceConfigure,
 };
+
+void onPointerEnter(void*, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    say("pointer enter " + std::to_string(wl_fixed_to_int(x)) + " " + std::to_string(wl_fixed_to_int(y)));
+}
+void onPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) { say("pointer leave"); }
+void onPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    say("pointer motion " + std::to_string(wl_fixed_to_int(x)) + " " + std::to_string(wl_fixed_to_int(y)));
+}
+void onPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+    say("pointer button " + std::to_string(button) + (state ? " pressed" : " released"));
+}
+void onPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { say("pointer axis"); }
 
 const wl_pointer_listener kPointerListener = {
-    [](void*, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
-        say("pointer enter " + std::to_string(wl_fixed_to_int(x)) + " " + std::to_string(wl_fixed_to_int(y)));
-    },
-    [](void*, wl_pointer*, std::uint32_t, wl_surface*) { say("pointer leave"); },
-    [](void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-        say("pointer motion " + std::to_string(wl_fixed_to_int(x)) + " " + std::to_string(wl_fixed_to_int(y)));
-    },
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-        say("pointer button " + std::to_string(button) + (state ? " pressed" : " released"));
-    },
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { say("pointer axis"); },
-    [](void*, wl_pointer*) {},
-    [](void*, wl_pointer*, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-    nullptr,
+    .enter = onPointerEnter,
+    .leave = onPointerLeave,
+    .motion = onPointerMotion,
+    .button = onPointerButton,
+    .axis = onPointerAxis,
+    .frame = ignored,
+    .axis_source = ignored,
+    .axis_stop = ignored,
+    .axis_discrete = ignored,
+    .axis_value120 = ignored,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    .axis_relative_direction = ignored,
+#endif
 };
 
+void onKeymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); }
+void onKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { say("keyboard enter"); }
+void onKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) { say("keyboard leave"); }
+void onKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    say("key " + std::to_string(key) + (state ? " pressed" : " released"));
+}
+
 const wl_keyboard_listener kKeyboardListener = {
-    [](void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); },
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { say("keyboard enter"); },
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*) { say("keyboard leave"); },
-    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
-        say("key " + std::to_string(key) + (state ? " pressed" : " released"));
-    },
-    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
+    .keymap = onKeymap,
+    .enter = onKeyboardEnter,
+    .leave = onKeyboardLeave,
+    .key = onKey,
+    .modifiers = ignored,
+    .repeat_info = ignored,
 };
 
 struct SeatDevices {
@@ -210,27 +237,29 @@ struct SeatDevices {
 
 bool reportInput = false;
 
+void onCapabilities(void* data, wl_seat*, std::uint32_t caps) {
+    auto* s = static_cast<SeatDevices*>(data);
+    s->capabilities = caps;
+    if (!reportInput) return;
+    if ((caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer == nullptr) {
+        s->pointer = wl_seat_get_pointer(s->seat);
+        wl_pointer_add_listener(s->pointer, &kPointerListener, nullptr);
+    } else if (!(caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer != nullptr) {
+        wl_pointer_release(s->pointer);
+        s->pointer = nullptr;
+    }
+    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard == nullptr) {
+        s->keyboard = wl_seat_get_keyboard(s->seat);
+        wl_keyboard_add_listener(s->keyboard, &kKeyboardListener, nullptr);
+    } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard != nullptr) {
+        wl_keyboard_release(s->keyboard);
+        s->keyboard = nullptr;
+    }
+}
+
 const wl_seat_listener kSeatListener = {
-    [](void* data, wl_seat*, std::uint32_t caps) {
-        auto* s = static_cast<SeatDevices*>(data);
-        s->capabilities = caps;
-        if (!reportInput) return;
-        if ((caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer == nullptr) {
-            s->pointer = wl_seat_get_pointer(s->seat);
-            wl_pointer_add_listener(s->pointer, &kPointerListener, nullptr);
-        } else if (!(caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer != nullptr) {
-            wl_pointer_release(s->pointer);
-            s->pointer = nullptr;
-        }
-        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard == nullptr) {
-            s->keyboard = wl_seat_get_keyboard(s->seat);
-            wl_keyboard_add_listener(s->keyboard, &kKeyboardListener, nullptr);
-        } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard != nullptr) {
-            wl_keyboard_release(s->keyboard);
-            s->keyboard = nullptr;
-        }
-    },
-    [](void*, wl_seat*, const char*) {},
+    .capabilities = onCapabilities,
+    .name = ignored,
 };
 
 SeatDevices devices;
@@ -272,19 +301,22 @@ struct Overlay {
     bool mapped = false;
 };
 
+void onLayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+    auto* o = static_cast<Overlay*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    if (o->mapped) return;
+    o->buffer = solidBuffer(o->g->shm, 64, 64, 0xFFA02050);
+    wl_surface_attach(o->surface, o->buffer, 0, 0);
+    wl_surface_damage_buffer(o->surface, 0, 0, 64, 64);
+    wl_surface_commit(o->surface);
+    o->mapped = true;
+    say("mapped 64x64");
+}
+void onLayerClosed(void*, zwlr_layer_surface_v1*) { say("closed"); }
+
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {
-    [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t, std::uint32_t) {
-        auto* o = static_cast<Overlay*>(data);
-        zwlr_layer_surface_v1_ack_configure(layer, serial);
-        if (o->mapped) return;
-        o->buffer = solidBuffer(o->g->shm, 64, 64, 0xFFA02050);
-        wl_surface_attach(o->surface, o->buffer, 0, 0);
-        wl_surface_damage_buffer(o->surface, 0, 0, 64, 64);
-        wl_surface_commit(o->surface);
-        o->mapped = true;
-        say("mapped 64x64");
-    },
-    [](void*, zwlr_layer_surface_v1*) { say("closed"); },
+    .configure = onLayerConfigure,
+    .closed = onLayerClosed,
 };
 
 int runOverlay(wl_display* display, Globals& g) {

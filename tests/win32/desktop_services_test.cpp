@@ -5,6 +5,7 @@
 
 #include "platform/win32/release_clip.h"
 #include "platform/win32/win32_desktop_services.h"
+#include "tests/printers.h"
 #include "tests/test_names.h"
 
 // Last: windows.h has macros named like the project's constants.

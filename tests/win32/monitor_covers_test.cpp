@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/win32/monitor_covers.h"
+#include "tests/printers.h"
 
 // Last: windows.h has macros named like the project's constants.
 #include <windows.h>

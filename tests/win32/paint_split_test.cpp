@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/paint_split.h"
+#include "tests/printers.h"
 #include "tests/test_names.h"
 
 namespace kestavo::win32 {

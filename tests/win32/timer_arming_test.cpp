@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/win32/timer_arming.h"
 
 namespace kestavo::win32 {
+
+inline void PrintTo(TimerArming::Action action, std::ostream* out) {
+    const char* names[] = {"Keep", "Set", "Kill"};
+    *out << names[static_cast<int>(action)];
+}
+
 namespace {
 
 using Action = TimerArming::Action;

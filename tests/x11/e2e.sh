@@ -127,9 +127,9 @@ case_unlock() {
     [[ $("$probe" stack "$win") == top ]] || fail "not topmost after the unlock"
 }
 
-# The window follows only while the pointer is over the title strip: each
-# step stays on it, measured from where the window was and from where the
-# previous step took it, however many of them the panel sees.
+# The window follows the pointer's steps on the title strip: each is
+# measured from where the window was and from where the previous step took
+# it, however many of them the panel sees.
 case_drag_and_escape() {
     start_kestavo
     xdotool mousemove $((px + 40)) $((py + 5)) mousedown 1 mousemove $((px + 60)) $((py + 10)) \
@@ -138,6 +138,19 @@ case_drag_and_escape() {
     xdotool key Escape
     eventually ended || fail "Esc did not end the program"
     ended_with 0 "Esc"
+}
+
+# A quick drag, as a hand makes it: every step of (-10, -8) leaves the
+# 25-pixel strip before the window has followed, yet the window follows
+# them all, and stays where it is once the button is up.
+case_quick_drag() {
+    start_kestavo
+    local steps=() i
+    for ((i = 0; i < 12; i++)); do steps+=(mousemove_relative -- -10 -8); done
+    xdotool mousemove $((px + 40)) $((py + 5)) mousedown 1 "${steps[@]}"
+    eventually geometry_is "$((px - 120)) $((py - 96)) 285 153" || fail "the quick drag left the window at $(geometry)"
+    xdotool mouseup 1 mousemove_relative 30 20
+    eventually geometry_is "$((px - 120)) $((py - 96)) 285 153" || fail "a move after the release dragged: $(geometry)"
 }
 
 chord_over_icon() {
@@ -334,6 +347,17 @@ case_second_instance() {
     lock secret
     eventually lock_holds || fail "the first kestavo does not lock after the second one"
     unlock secret
+}
+# It holds no lock: a close signal ends it while its box shows.
+case_second_instance_signal() {
+    start_kestavo
+    start_second
+    eventually second_box_shown || fail "the second kestavo showed no box"
+    kill -TERM "$second_pid"
+    local status=0
+    wait "$second_pid" || status=$?
+    ((status == 1)) || fail "the second kestavo ended with status $status on SIGTERM"
+    alive || fail "the signal to the second kestavo ended the first"
 }
 # Started while the first is locked: the lock holds throughout, and the box
 # is there to dismiss once it is unlocked.

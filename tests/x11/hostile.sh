@@ -83,6 +83,38 @@ case_confine_move() { attack "$rival" confine move; }
 # A grab that fails still lifts the confinement of the one that is held,
 # unless it names a confine window of its own.
 grab_fails() { [[ $("$rival" "grab-$1") == AlreadyGrabbed ]]; }
+# Another client keeps a grab when the user locks: the lock does not begin,
+# nothing looks locked, and the user is told; once the grab is gone the
+# password still in the box locks and unlocks.
+lock_against_kept_grab() { # keyboard|pointer
+    start_kestavo
+    type_text "$password"
+    "$rival" keep-grab "$1" >"$work/keeper" &
+    local keeper=$!
+    pids+=("$keeper")
+    eventually grep -q "$1 GrabSuccess" "$work/keeper" || fail "the rival did not get the $1"
+    # Whichever of the two is free asks for the lock.
+    if [[ $1 == keyboard ]]; then
+        xdotool mousemove $((px + 140)) $((py + 100)) click 1
+    else
+        xdotool key Return
+    fi
+    eventually about_box_shown || fail "no box said why the lock did not begin"
+    panel_geometry || fail "the panel spread over the screen without the $1 (window at $(geometry))"
+    grep -q "another program holds the $1" "$work/kestavo.err" || fail "stderr did not say why"
+    ! grep -q -e "^key " -e "^button " "$work/keeper" || fail "input reached the rival: $(cat "$work/keeper")"
+    kill "$keeper"
+    wait "$keeper" 2>/dev/null || true
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    # The click on the button left the focus there; the keys go to the box.
+    eventually click_for_focus || fail "a click on the password box gave the panel no focus"
+    xdotool key Return
+    eventually lock_holds || fail "the kept password did not lock once the $1 was free: $(lock_state)"
+    unlock "$password"
+}
+case_kept_keyboard_grab() { lock_against_kept_grab keyboard; }
+case_kept_pointer_grab() { lock_against_kept_grab pointer; }
 case_grab_pointer() { attack grab_fails pointer; }
 case_grab_keyboard() { attack grab_fails keyboard; }
 
@@ -216,13 +248,44 @@ case_dead_input_method() {
 
 # Forged input is ignored: the exit chord over the icon, the keys, a click
 # on the button with the password typed, and a forged end of the window.
-forge() { "$rival" forge "$win" "$@"; }
+# A window that is gone when an event is forged means one forged before
+# it ended the program.
+forge() {
+    "$rival" forge "$win" "$@" 2>"$work/forge.err" && return 0
+    if ended; then fail "the events forged before '$*' ended the program"; fi
+    fail "x11_rival could not forge '$*': $(cat "$work/forge.err")"
+}
+# The blue of the stars in the password box, and of its caret.
+password_ink() { count_colour $((px + 78)) $((py + 46)) 165 21 '#0000FF'; }
+more_ink_than() { (($(password_ink) > $1)); }
+ink_is() { (($(password_ink) == $1)); }
+shown_or_ended() { ended || more_ink_than "$1"; }
+# read_forged WHAT: a real key typed now shows as a star only once the
+# panel has read every event forged before it; if it ended instead, WHAT
+# is what broke.
+read_forged() {
+    local before
+    before=$(password_ink)
+    xdotool key x
+    if ! eventually shown_or_ended "$before" || ended; then
+        ended && fail "$1"
+        ! about_box_shown || fail "a forged F1 showed the about box"
+        fail "a key typed after the forged events never showed"
+    fi
+    xdotool key BackSpace
+    eventually ink_is "$before" || fail "the key typed after the forged events was not erased"
+}
+forge_chord() {
+    forge motion $((px + 228)) $((py + 98)) 0x500
+    read_forged "$1"
+}
 forged_input() {
     local k
-    forge motion $((px + 228)) $((py + 98)) 0x500
+    forge_chord "the forged chord ended the lock"
     for k in Escape F1 Return; do forge key "$k"; done
     forge destroy
     forge unmap
+    read_forged "a forged key or a forged end of the window ended the lock"
     type_text "$password"
     forge button 1 $((px + 140)) $((py + 100))
     "$rival" grab-keyboard >/dev/null
@@ -235,11 +298,10 @@ forged_input() {
 case_forged_locked() { attack forged_input; }
 case_forged_unlocked() {
     start_kestavo
-    forge motion $((px + 228)) $((py + 98)) 0x500
+    forge_chord "the forged chord ended the unlocked program"
     forge key F1
     forge key Escape
-    "$rival" grab-keyboard >/dev/null
-    alive || fail "forged input ended the unlocked program"
+    read_forged "a forged F1 or Esc ended the unlocked program"
     ! about_box_shown || fail "a forged F1 showed the about box"
     xdotool key Escape
     eventually ended || fail "the real Esc did not end the program"

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "platform/x11/monitor_bounds.h"
+#include "tests/printers.h"
 #include "tests/test_names.h"
-#include "tests/x11/pixel_rect_print.h"
 
 namespace kestavo::testing {
 namespace {

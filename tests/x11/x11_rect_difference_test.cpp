@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/x11/rect_difference.h"
+#include "tests/printers.h"
 #include "tests/test_names.h"
-#include "tests/x11/pixel_rect_print.h"
 
 namespace kestavo::testing {
 namespace {

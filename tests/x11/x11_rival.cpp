@@ -58,6 +58,9 @@ int usage() {
         "                           answer; stays until killed\n"
         "  grab-pointer             a pointer grab with no confine window\n"
         "  grab-keyboard            a keyboard grab\n"
+        "  keep-grab keyboard|pointer\n"
+        "                           grab it and keep it; print the result, then\n"
+        "                           every key and button; stays until killed\n"
         "  forge WIN motion X Y STATE | key KEYSYM | button N X Y | destroy | unmap\n"
         "                           events sent with XSendEvent (a key or a\n"
         "                           button is pressed and released)\n",
@@ -139,6 +142,26 @@ int unmapGrab(Display* display, Window target) {
     int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
                                CurrentTime);
     std::printf("keyboard %s pointer %s\n", grabName(keyboard), grabName(pointer));
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress) std::printf("key %u\n", event.xkey.keycode);
+        if (event.type == ButtonPress) std::printf("button %u\n", event.xbutton.button);
+        std::fflush(stdout);
+    }
+}
+
+// A menu or a key logger that keeps the keyboard or the pointer grabbed
+// while the user locks: prints the grab's result, then every key and
+// button that reaches it.
+int keepGrab(Display* display, const std::string& what) {
+    Window root = DefaultRootWindow(display);
+    int status = what == "keyboard"
+                     ? XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime)
+                     : XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                    CurrentTime);
+    std::printf("%s %s\n", what.c_str(), grabName(status));
     std::fflush(stdout);
     for (;;) {
         XEvent event;
@@ -455,6 +478,8 @@ int main(int argc, char** argv) {
         int result = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
         std::puts(grabName(result));
+    } else if (command == "keep-grab" && argc == 3) {
+        status = keepGrab(display, argv[2]);
     } else if (command == "forge" && argc >= 4) {
         status = forge(display, parseWindow(argv[2]), argc - 3, argv + 3);
     } else {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+#include "core/unlock_check.h"
+#include "platform/posix/descriptor_watch.h"
+
+namespace kestavo::pam {
+
+// The login password checked through PAM in a child process: PAM's
+// modules, their memory and their delays (pam_faildelay's seconds after a
+// failure) stay out of the panel, whose loop hears the answer on a socket
+// it polls. The child is forked at once, while the panel is still small,
+// and again if it dies; a check it did not answer is refused with a
+// message, and the next one goes to the new child.
+class PamUnlockCheck final : public UnlockCheck {
+public:
+    PamUnlockCheck(posix::DescriptorWatch& watch, std::string service);
+    ~PamUnlockCheck() override;
+    PamUnlockCheck(const PamUnlockCheck&) = delete;
+    PamUnlockCheck& operator=(const PamUnlockCheck&) = delete;
+
+    void begin(std::string& attempt, std::function<void(const UnlockAnswer&)> answered) override;
+    bool busy() const override { return static_cast<bool>(answered_); }
+
+    // The child's process, or 0 while there is none.
+    pid_t child() const { return child_; }
+
+private:
+    bool spawn();
+    void stop();
+    void readable();
+    void finish(bool accepted, std::string error = {});
+
+    posix::DescriptorWatch& watch_;
+    std::string service_;
+    pid_t child_ = 0;
+    int socket_ = -1;
+    std::function<void(const UnlockAnswer&)> answered_;
+    UnlockAnswer answer_;
+};
+
+}  // namespace kestavo::pam

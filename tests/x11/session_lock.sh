@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# kestavo --locked as a session locker on a private Xvfb: PAM through
+# libpam_wrapper and pam_matrix, with a test password for the current user
+# and nothing under /etc touched; the hand-over to idle and suspend tools
+# (--fork, XSS_SLEEP_LOCK_FD) checked at the very moment it is made.
+# Usage: session_lock.sh KESTAVO PROBE CASE [wm]
+set -euo pipefail
+
+kestavo_bin=$1
+probe=$2
+case_name=$3
+with_wm=${4:-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+wrapper=/usr/lib/x86_64-linux-gnu/libpam_wrapper.so
+matrix=/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.so
+[[ -f $wrapper && -f $matrix ]] || { echo "SKIP [$case_name]: missing libpam-wrapper" >&2; exit 77; }
+password="Schlummer 42"
+
+# A kestavo service of our own: pam_matrix checks the current user's test
+# password.
+mkdir "$work/pam"
+echo "$(id -un):$password:kestavo" >"$work/pam/passdb"
+printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' \
+    "$matrix" "$work/pam/passdb" "$matrix" "$work/pam/passdb" >"$work/pam/kestavo"
+pam_env=(LD_PRELOAD="$wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam")
+with_pam() { env "${pam_env[@]}" "$@"; }
+
+# The panel stands centred on the 1024 x 768 screen, on whole pixels.
+px=370 py=308 pw=285 ph=153
+
+# kestavo --locked ARGS..., in the background (the process itself, not a
+# subshell that would hold its descriptors too); the window once it shows.
+start_locked() {
+    env --default-signal=INT,QUIT "${pam_env[@]}" "$kestavo_bin" --locked "$@" >"$work/kestavo.out" \
+        2>"$work/kestavo.err" &
+    kestavo_pid=$!
+    pids+=("$kestavo_pid")
+    win=$("$probe" find 5000) || fail "no kestavo window"
+}
+# The process the lock runs PAM in.
+pam_child() { pgrep -P "$kestavo_pid" | head -n1; }
+
+enter() { type_text "$1"; xdotool key Return; }
+# The right password: the panel shrinks back and the program ends with 0,
+# after the box of failed attempts if there were any.
+unlock_and_end() { # [BOX_TEXT]
+    enter "$password"
+    if [[ -n ${1:-} ]]; then
+        eventually about_box_shown || fail "no box told of the failed attempts"
+        xdotool key Return
+    fi
+    ended_with 0 "the unlocked session lock"
+    grab_is keyboard GrabSuccess || fail "the keyboard grab outlived the program"
+    grab_is pointer GrabSuccess || fail "the pointer grab outlived the program"
+}
+
+case_start_locked() {
+    start_locked
+    eventually lock_holds || fail "kestavo --locked does not hold the lock: $(lock_state)"
+    enter wrong
+    eventually red_message || fail "a wrong password did not blink"
+    lock_holds || fail "the lock did not hold after a wrong password: $(lock_state)"
+    # The text left the box once PAM had it: only the new one goes next.
+    eventually blink_over || fail "the blink did not end"
+    unlock_and_end "1 failed attempt"
+    grep -q "failed attempt" <(xwininfo -root -tree) 2>/dev/null || true
+}
+
+# The command returns once another client's grabs fail, not before.
+case_fork_returns_locked() {
+    local status=0
+    with_pam "$kestavo_bin" --locked --fork >"$work/fork.out" 2>"$work/kestavo.err" || status=$?
+    ((status == 0)) || fail "kestavo --locked --fork ended with $status: $(cat "$work/kestavo.err")"
+    grab_is keyboard AlreadyGrabbed || fail "--fork returned before the keyboard was grabbed"
+    grab_is pointer AlreadyGrabbed || fail "--fork returned before the pointer was grabbed"
+    win=$("$probe" find 5000) || fail "no kestavo window"
+    locked_geometry || fail "--fork returned before the window covered the screen: $(geometry)"
+    kestavo_pid=$(xdotool getwindowpid "$win")
+    pids+=("$kestavo_pid")
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    enter "$password"
+    eventually ended || fail "the right password did not end the forked lock"
+}
+
+# Another client keeps the keyboard: the lock cannot be had, the command
+# says why and ends with 1, and nothing stays grabbed.
+case_fork_refused() {
+    "$rival" keep-grab keyboard >"$work/keeper" &
+    pids+=($!)
+    eventually grep -q "keyboard GrabSuccess" "$work/keeper" || fail "the rival did not get the keyboard"
+    local status=0
+    with_pam "$kestavo_bin" --locked --fork >"$work/fork.out" 2>"$work/kestavo.err" || status=$?
+    ((status == 1)) || fail "kestavo --locked --fork ended with $status against a held keyboard"
+    grep -q "another program holds the keyboard" "$work/kestavo.err" || fail "no word of why: $(cat "$work/kestavo.err")"
+    grab_is pointer GrabSuccess || fail "the pointer stayed grabbed"
+    ! "$probe" find 0 >/dev/null 2>&1 || fail "a kestavo window stayed"
+}
+
+# xss-lock's sleep lock: the descriptor closes only once the lock holds.
+case_sleep_lock() {
+    mkfifo "$work/sleep-lock"
+    cat "$work/sleep-lock" >/dev/null &
+    local reader=$!
+    pids+=("$reader")
+    pam_env+=(XSS_SLEEP_LOCK_FD=7)
+    start_locked 7>"$work/sleep-lock"
+    wait "$reader"
+    grab_is keyboard AlreadyGrabbed || fail "the sleep lock was let go before the keyboard was grabbed"
+    grab_is pointer AlreadyGrabbed || fail "the sleep lock was let go before the pointer was grabbed"
+    locked_geometry || fail "the sleep lock was let go before the window covered the screen"
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    unlock_and_end
+}
+
+chord() { xdotool mousemove $((px + 225)) $((py + 95)) mousedown 1 mousedown 3 mousemove $((px + 228)) $((py + 98)); }
+case_chord_off() {
+    start_locked
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    chord
+    # The pointer's state is the probe's to read: the chord is held now.
+    xdotool mousemove $((px + 226)) $((py + 96)) mouseup 3 mouseup 1
+    alive || fail "the chord ended a --locked lock"
+    lock_holds || fail "the lock did not hold after the chord: $(lock_state)"
+    unlock_and_end
+}
+case_chord_on() {
+    start_locked --exit-chord
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    chord
+    eventually ended || fail "the chord did not end a lock started with --exit-chord"
+    xdotool mouseup 3 mouseup 1
+    ended_with 0 "the exit chord"
+}
+
+# An idle tool's trigger again: ends at once with 0, one line, no box.
+case_second_locked() {
+    start_locked
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    local status=0
+    with_pam "$kestavo_bin" --locked >"$work/second.out" 2>"$work/second.err" || status=$?
+    ((status == 0)) || fail "the second --locked ended with $status"
+    (($(wc -l <"$work/second.err") <= 1)) || fail "the second --locked said more than one line: $(cat "$work/second.err")"
+    about_box_gone || fail "the second --locked showed a box"
+    status=0
+    with_pam "$kestavo_bin" --locked --fork 2>"$work/second.err" || status=$?
+    ((status == 0)) || fail "the second --locked --fork ended with $status"
+    lock_holds || fail "the lock did not hold: $(lock_state)"
+    unlock_and_end
+}
+
+# The PAM child killed: the lock stays, and the next attempt works.
+case_pam_child_killed() {
+    start_locked
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    local child
+    child=$(pam_child)
+    [[ -n $child ]] || fail "no PAM child"
+    kill -9 "$child"
+    eventually eval '[[ -n $(pam_child) && $(pam_child) != '"$child"' ]]' || fail "no new PAM child"
+    lock_holds || fail "the lock did not hold once the PAM child died: $(lock_state)"
+    unlock_and_end
+}
+
+# No kestavo service: said, naming the file, with status 1, before any grab.
+case_no_service() {
+    rm "$work/pam/kestavo"
+    local status=0
+    with_pam "$kestavo_bin" --locked 2>"$work/kestavo.err" || status=$?
+    ((status == 1)) || fail "--locked without its PAM service ended with $status"
+    grep -q "no PAM service 'kestavo'.*$work/pam/kestavo is missing" "$work/kestavo.err" ||
+        fail "no word naming the file: $(cat "$work/kestavo.err")"
+    grab_is keyboard GrabSuccess || fail "the keyboard stayed grabbed"
+}
+
+# 20,000 characters typed (xdotool types 100,000 in half a minute): refused
+# as a wrong password, unasked, and the lock stays.
+case_long_text() {
+    start_locked
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    head -c 20000 /dev/zero | tr '\0' 'x' >"$work/long"
+    xdotool type --delay 0 --file "$work/long"
+    xdotool key Return
+    eventually about_box_shown || fail "no box said the text is too long"
+    lock_holds || fail "the lock did not hold: $(lock_state)"
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    eventually blink_over || fail "the blink did not end"
+    unlock_and_end "1 failed attempt"
+}
+
+declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
+start_display
+"case_$case_name"
+echo "ok [$case_name${with_wm:+ with $with_wm}]"
