@@ -18,8 +18,6 @@ unsigned withoutSide(unsigned long vk) {
     }
 }
 
-constexpr unsigned kExtended = 0x100;
-
 // SendInput's Unicode keys (VK_PACKET) are told apart by order alone: the
 // hook's scan code is the character, which the message need not carry,
 // and Wine reports their releases to the hook as presses.
@@ -30,7 +28,7 @@ SeenInput packet(unsigned long time) { return {WM_KEYDOWN, VK_PACKET, 0, time}; 
 SeenInput keyFromHook(unsigned long vkCode, unsigned long scanCode, unsigned long flags, unsigned long time) {
     unsigned key = withoutSide(vkCode);
     if (key == VK_PACKET) return packet(time);
-    unsigned scan = (scanCode & 0xFF) | ((flags & LLKHF_EXTENDED) != 0 ? kExtended : 0);
+    unsigned scan = scanCode & 0xFF;
     unsigned event = (flags & LLKHF_UP) != 0 ? WM_KEYUP : WM_KEYDOWN;
     return {event, key, scan, time};
 }
@@ -39,7 +37,7 @@ SeenInput keyFromMessage(unsigned message, std::uintptr_t wParam, std::intptr_t 
     unsigned key = withoutSide(LOWORD(wParam));
     if (key == VK_PACKET) return packet(time);
     auto bits = static_cast<std::uintptr_t>(lParam);
-    unsigned scan = ((bits >> 16) & 0xFF) | ((bits & (1u << 24)) != 0 ? kExtended : 0);
+    unsigned scan = (bits >> 16) & 0xFF;
     bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
     unsigned event = up ? WM_KEYUP : WM_KEYDOWN;
     return {event, key, scan, time};

@@ -15,7 +15,9 @@ namespace kestavo::win32 {
 struct SeenInput {
     unsigned event = 0;  // WM_KEYDOWN or WM_KEYUP (the Alt forms too); a button's WM_xBUTTONDOWN or UP
     unsigned key = 0;    // the virtual key, Shift, Ctrl and Alt without their side; 0 for a button
-    unsigned scan = 0;   // the scan code, | 0x100 for an extended key; 0 for a button and VK_PACKET
+    // The scan code; 0 for a button and VK_PACKET. Not whether the key is
+    // an extended one: Wine's hook calls the right Shift so, its message not.
+    unsigned scan = 0;
     unsigned long time = 0;
 
     bool operator==(const SeenInput&) const = default;

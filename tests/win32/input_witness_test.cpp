@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {VK_LSHIFT, 0x2A, 0, kAt}, {WM_KEYDOWN, VK_SHIFT, 0x002A0001, kAt}, true},
         KeyCase{"right Ctrl, an extended key", {VK_RCONTROL, 0x1D, LLKHF_EXTENDED, kAt},
                 {WM_KEYDOWN, VK_CONTROL, 0x011D0001, kAt}, true},
+        KeyCase{"right Shift, which Wine's hook calls extended and its message not",
+                {VK_RSHIFT, 0x36, LLKHF_EXTENDED, kAt}, {WM_KEYDOWN, VK_SHIFT, 0x00360001, kAt}, true},
         KeyCase{"F4 with Alt, a system key", {VK_F4, 0x3E, LLKHF_ALTDOWN, kAt},
                 {WM_SYSKEYDOWN, VK_F4, 0x203E0001, kAt}, true},
         KeyCase{"SendInput's Unicode key", {VK_PACKET, 'G', LLKHF_INJECTED, kAt},
@@ -60,9 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"a release for a press", {VK_BACK, 0x0E, 0, kAt}, {WM_KEYUP, VK_BACK, kReleased | 0x000E0001, kAt},
                 false},
         KeyCase{"the right Shift for the left", {VK_LSHIFT, 0x2A, 0, kAt}, {WM_KEYDOWN, VK_SHIFT, 0x00360001, kAt},
-                false},
-        KeyCase{"the keypad's Enter for the main one", {VK_RETURN, 0x1C, LLKHF_EXTENDED, kAt},
-                {WM_KEYDOWN, VK_RETURN, 0x001C0001, kAt}, false}),
+                false}),
     kestavo::testing::caseName<KeyCase>);
 
 SeenInput backspaceAt(unsigned long time) { return keyFromHook(VK_BACK, 0x0E, 0, time); }
