@@ -6,7 +6,7 @@
 #include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/pam/pam_service.h"
 #include "platform/pam/pam_unlock_check.h"
 #include "platform/password_seal_factory.h"
@@ -55,7 +55,7 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
             return 0;
         }
         std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
-        cairo_backend::PangoTextMeasurer measurer;
+        cairo_backend::FreeTypeTextMeasurer measurer;
         x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
         return 1;
     }
@@ -74,7 +74,7 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
         loginCheck.emplace(descriptors, std::string(pam::kService));
     }
     posix::SteadyClock clock;
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     const forms::PixelRect& primary = connection.primary();
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),

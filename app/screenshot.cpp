@@ -3,7 +3,7 @@
 #include "core/twips.h"
 #include "panel/form1.h"
 #include "platform/cairo/image_canvas.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
@@ -12,7 +12,7 @@
 namespace kestavo {
 
 void renderScreenshot(const ScreenshotOptions& options) {
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     headless::HeadlessApp display(pixelsToTwips(options.screenWidth), pixelsToTwips(options.screenHeight), &measurer);
     headless::RecordingDesktopServices desktop;
     headless::RecordingAttemptLog attempts;  // a screenshot's lock is no lock: nothing goes to the system log

@@ -10,7 +10,7 @@
 #include "platform/posix/close_signals.h"
 #include "platform/posix/descriptor_watch.h"
 #include "platform/wayland/connection.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 
@@ -30,7 +30,7 @@ class MessageBoxSurface;
 // floor until the effect holds. Other timers keep their intervals exactly.
 class EventLoop {
 public:
-    EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat);
+    EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats);
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
@@ -47,18 +47,24 @@ public:
     void runModal(MessageBoxSurface& box);
 
 private:
+    // Reads of the socket, of up to 4 kB each, between two paintings.
+    static constexpr int kMaxReadsPerStep = 256;
+
     void step();
     void pace();
     bool effectsInForce() const;
+    void readAll();
     bool dispatchPending();
-    bool flush();
+    // Sends what waits; false while the socket is full. `reading`: within
+    // a wl_display_prepare_read, which a failure must end.
+    bool flush(bool reading = false);
     int timeoutMs() const;
 
     Connection& connection_;
     wl_display* display_;
     forms::Application& app_;
     posix::CloseSignals& signals_;
-    Seat& seat_;
+    Seats& seats_;
     WaylandHost* host_ = nullptr;
     WaylandDesktopServices* desktop_ = nullptr;
     MessageBoxSurface* modal_ = nullptr;

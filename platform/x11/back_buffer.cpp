@@ -17,22 +17,16 @@ BackBuffer::BackBuffer(Display* display, Window window)
     : display_(display),
       target_(window),
       gc_(XCreateGC(display, window, 0, nullptr)),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTile, kTile)),
-      cr_(cairo_create(surface_)),
-      painter_(std::make_unique<cairo_backend::CairoPainter>(cr_)) {
-    // A cairo RGB24 pixel is a native 32-bit 0x00RRGGBB: the layout of a
-    // 24-bit TrueColor ZPixmap with 32 bits per pixel.
+      tile_(kTile, kTile) {
+    // An RGB24 pixel is a native 32-bit 0x00RRGGBB: the layout of a 24-bit
+    // TrueColor ZPixmap with 32 bits per pixel.
     image_ = XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24, ZPixmap, 0,
-                          reinterpret_cast<char*>(cairo_image_surface_get_data(surface_)), kTile, kTile, 32,
-                          cairo_image_surface_get_stride(surface_));
+                          reinterpret_cast<char*>(tile_.data()), kTile, kTile, 32, tile_.stride());
 }
 
 BackBuffer::~BackBuffer() {
-    image_->data = nullptr;  // cairo owns the pixels
+    image_->data = nullptr;  // the tile owns the pixels
     XDestroyImage(image_);
-    painter_.reset();
-    cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
     XFreeGC(display_, gc_);
 }
 
@@ -92,10 +86,8 @@ void BackBuffer::flush(const PaintFn& paint, const forms::PixelRect& painted) {
     for (int y = draw.y; y < draw.bottom(); y += kTile) {
         for (int x = draw.x; x < draw.right(); x += kTile) {
             forms::PixelRect tile{x, y, std::min(kTile, draw.right() - x), std::min(kTile, draw.bottom() - y)};
-            cairo_identity_matrix(cr_);
-            cairo_translate(cr_, -x, -y);
-            paint(*painter_, tile);
-            cairo_surface_flush(surface_);
+            tile_.painter().setOrigin(-x, -y);
+            paint(tile_.painter(), tile);
             XPutImage(display_, target_, gc_, image_, 0, 0, x + originX_, y + originY_,
                       static_cast<unsigned>(tile.width), static_cast<unsigned>(tile.height));
         }

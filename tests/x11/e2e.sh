@@ -10,6 +10,7 @@ probe=$2
 case_name=$3
 with_wm=${4:-}
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../text_stack.sh"
 
 case_first_view() {
     local cx=$(((screen_w - 285) / 2)) cy=$(((screen_h - 153) / 2))
@@ -205,6 +206,29 @@ case_about_box() {
     unlock secret
     xdotool key Escape
     eventually ended || fail "Esc after the about box did not reach the panel"
+}
+
+# Once every kind of text has shown (the close button's tip, the locked
+# panel's, a wrong password's, the about box's), the panel maps no library
+# of pango's text stack.
+case_text_stack() {
+    start_kestavo
+    xdotool mousemove $((px + 273)) $((py + 12))
+    eventually eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
+    lock secret
+    type_text wrong
+    xdotool key Return
+    eventually red_message || fail "no red message after a wrong password"
+    xdotool key F1
+    eventually about_box_shown || fail "F1 showed no box"
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    local found
+    found=$(text_stack_libraries "$kestavo_pid")
+    [[ -z $found ]] || fail "the panel maps the text stack: $(echo $found)"
+    local i
+    for ((i = 0; i < 5; i++)); do xdotool key BackSpace; done
+    unlock secret
 }
 
 case_lost_display() {
