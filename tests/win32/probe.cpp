@@ -70,6 +70,21 @@ std::string otherMonitors() {
     return where.empty() ? "none" : where;
 }
 
+// Wine keeps the screen-saver flag that a process first read for the rest
+// of its life, so a probe that waits would never see it change: where Wine
+// keeps the flag for every process, it is read there each time.
+bool screenSaverRunning() {
+    wchar_t value[4] = {};
+    DWORD size = sizeof value;
+    if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Temporary System Parameters\\Control Panel\\Desktop",
+                       L"WINE_ScreenSaverRunning", RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS) {
+        return value[0] == L'1';
+    }
+    BOOL running = FALSE;
+    ::SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    return running != FALSE;
+}
+
 std::vector<Field> state() {
     HWND panel = panelWindow();
     RECT window{};
@@ -86,8 +101,7 @@ std::vector<Field> state() {
     bool region = panel != nullptr && ::GetWindowRgnBox(panel, &regionBox) != ERROR;
     RECT clip{};
     ::GetClipCursor(&clip);
-    BOOL saver = FALSE;
-    ::SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &saver, 0);
+    bool saver = screenSaverRunning();
     POINT cursor{};
     ::GetCursorPos(&cursor);
     auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
@@ -102,7 +116,7 @@ std::vector<Field> state() {
             {"iconic", flag(panel != nullptr && ::IsIconic(panel))},
             {"foreground", flag(panel != nullptr && ::GetForegroundWindow() == panel)},
             {"clip", rect(clip)},
-            {"saver", flag(saver != FALSE)},
+            {"saver", flag(saver)},
             {"cursor", text("%ld,%ld", cursor.x, cursor.y)},
             {"buttons", std::to_string(buttons)},
             {"screen", text("%ld,%ld", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))},
