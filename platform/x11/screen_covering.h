@@ -27,6 +27,10 @@ public:
     // Changes each time the shield is made anew or goes.
     unsigned generation() const { return shield_.up() ? shield_.generation() : 0; }
 
+    // A window of ours that may lie in the shield (the message box), or
+    // None.
+    void allowInShield(Window own) { shield_.allowChild(own); }
+
     void observe(const XEvent& event);
     // True once all holds.
     bool enforce();

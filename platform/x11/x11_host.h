@@ -7,6 +7,7 @@
 #include "platform/forms/application.h"
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
 #include "platform/x11/screen_covering.h"
 #include "platform/x11/x11_desktop_services.h"
@@ -48,6 +49,7 @@ public:
     void primaryChanged();
 
 private:
+    float twips(int rootPixels) const;
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
@@ -62,6 +64,7 @@ private:
     EventLoop& loop_;
     Window window_;
     KeptWindow kept_;
+    ForeignChildren children_;
     ScreenCovering covering_;
     unsigned shieldGeneration_ = 0;
     std::unique_ptr<InputMethod> inputMethod_;

@@ -59,6 +59,61 @@ case_locked_picture() {
     unlock secret
 }
 
+# Xft.dpi among the X resources, or GDK_SCALE, scales the panel as a
+# compositor's scale does: the screen shows to the pixel what --screenshot
+# --scale renders, unlocked and locked, and the pointer is held in the
+# scaled panel.
+scaled_pictures() { # SCALE
+    start_kestavo
+    "$kestavo_bin" --screenshot "$work/expected.png" --scale "$1"
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${pw}x$ph+$px+$py" +repage "$work/shown.png"
+    [[ $(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1) == 0 ]] ||
+        fail "at scale $1 the panel (${pw}x$ph) differs from --screenshot --scale $1 ($(identify -format %wx%h "$work/expected.png"))"
+    xdotool mousemove 0 0
+    lock secret
+    # The runtime's screen is the monitor's size at the scale, to the nearest pixel.
+    local screen
+    screen=$(awk -v w="$screen_w" -v h="$screen_h" -v s="$1" 'BEGIN { printf "%dx%d", int(w / s + 0.5), int(h / s + 0.5) }')
+    "$kestavo_bin" --screenshot "$work/locked.png" --locked --scale "$1" --screen "$screen"
+    convert "$work/locked.png" -crop "${screen_w}x$screen_h+0+0" +repage "$work/expected-locked.png"
+    eventually screen_is "$work/expected-locked.png" ||
+        fail "at scale $1 the locked screen differs from --screenshot --locked in $(differing "$work/expected-locked.png") pixels"
+    confined || fail "at scale $1 the pointer sent to 0,0 is at $(pointer_at 0 0), outside the panel at $px,$py ${pw}x$ph"
+    unlock secret
+}
+xft_dpi() { xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1"; }
+case_scale_dpi_192() {
+    xft_dpi 192
+    scaled_pictures 2
+}
+case_scale_dpi_144() {
+    xft_dpi 144
+    scaled_pictures 1.5
+}
+case_scale_gdk_scale() {
+    xft_dpi 144
+    export GDK_SCALE=2
+    scaled_pictures 2
+}
+# On the primary of two monitors the scaled lock covers the other with its
+# grey and shows the primary as --screenshot renders it there.
+case_scale_two_monitors() {
+    xft_dpi 192
+    start_monitors 400
+    locked_rect="400 0 $((screen_w - 400)) $screen_h"
+    start_kestavo
+    xdotool mousemove 0 0
+    lock secret
+    "$kestavo_bin" --screenshot "$work/locked.png" --locked --scale 2 --screen "$(((screen_w - 400) / 2))x$((screen_h / 2))"
+    convert -size "${screen_w}x$screen_h" xc:"#7C7D7E" "$work/locked.png" -geometry +400+0 -composite \
+        "$work/expected.png"
+    eventually screen_is "$work/expected.png" ||
+        fail "at scale 2 on two monitors the locked screen differs in $(differing "$work/expected.png") pixels"
+    confined || fail "the pointer sent to 0,0 is at $(pointer_at 0 0), outside the panel at $px,$py ${pw}x$ph"
+    unlock secret
+}
+
 case_cover() {
     start_kestavo
     lock secret
