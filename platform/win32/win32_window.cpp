@@ -1,6 +1,7 @@
 #include "platform/win32/win32_window.h"
 
 #include <windows.h>
+#include <imm.h>
 
 #include <stdexcept>
 
@@ -74,6 +75,9 @@ bool Win32Window::create() {
     // The window's own icon too, which task switchers ask for.
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    // No input method: the keys come to the window as typed, as they do to
+    // Windows' own password boxes, and a password never passes through one.
+    ::ImmAssociateContext(hwnd_, nullptr);
     keeper_.adopt(hwnd_);
     return true;
 }
@@ -192,7 +196,10 @@ int Win32Window::run() {
             windowLost();
             continue;
         }
-        ::TranslateMessage(&message);
+        // The form's keys type their own text (key()): no character
+        // message is made for them.
+        bool formsKey = message.hwnd == hwnd_ && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+        if (!formsKey) ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
         if (testKeyPressed_) {
             testKeyPressed_ = false;

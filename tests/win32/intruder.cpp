@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/win32/forged_keys.h"
 #include "tests/win32/panel_window.h"
 
 namespace {
@@ -23,16 +24,22 @@ void send(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
                 static_cast<unsigned long long>(answer), ::IsWindow(panel) ? 1 : 0);
 }
 
-// F1 behind what was posted: posted messages are served in order, so once
-// the about box shows (kestavo_probe messagebox), the panel has served it.
-void markServed(HWND panel) {
-    ::PostMessageW(panel, WM_KEYDOWN, VK_F1, 1);
-    std::printf("posted=1\n");
+// F1 from the keyboard behind what was posted: a window takes its posted
+// messages before its input, so once the about box shows (kestavo_probe
+// messagebox), the panel has served them. A posted F1 would be no key.
+void markServed() {
+    INPUT presses[2]{};
+    for (INPUT& input : presses) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_F1;
+    }
+    presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    std::printf("posted=1 marked=%u\n", ::SendInput(2, presses, sizeof(INPUT)));
 }
 
 void post(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
     ::PostMessageW(panel, message, wParam, lParam);
-    markServed(panel);
+    markServed();
 }
 
 // Returns once the panel's thread has done it: other programs' calls on a
@@ -135,7 +142,10 @@ int usage() {
                  "          move | resize | quit-thread | quit-window | post-destroy | send-destroy | region |\n"
                  "          parent-and-leave | parent-and-wait | owner-and-leave | layered | child-style |\n"
                  "          disable | enable | window-over | display-change |\n"
-                 "          post-chord X Y | keystate-chord X Y | keyboard-chord X Y\n"
+                 "          post-chord X Y | keystate-chord X Y | keyboard-chord X Y |\n"
+                 "          forge KIND TEXT | forge-click post|send X Y | backspaces | sendinput TEXT\n"
+                 "  KIND: post-char | post-keydown | post-syskeydown | post-imechar | post-unichar |\n"
+                 "        send-char | send-keydown | send-syskeydown | send-imechar (tests/win32/forged_keys.h)\n"
                  "  --cover: at the cover of the first monitor other than the primary\n");
     return 2;
 }
@@ -158,6 +168,8 @@ int main(int argc, char** argv) {
     bool atPoint = argc == 4;
     int x = atPoint ? std::atoi(argv[2]) : 0;
     int y = atPoint ? std::atoi(argv[3]) : 0;
+    std::string given = argc > 2 ? argv[argc - 1] : "";
+    std::wstring text(given.begin(), given.end());  // ASCII
     if (action == "close") {
         send(panel, WM_CLOSE, 0, 0);
     } else if (action == "endsession") {
@@ -178,7 +190,7 @@ int main(int argc, char** argv) {
         place(panel, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
     } else if (action == "quit-thread") {
         ::PostThreadMessageW(::GetWindowThreadProcessId(panel, nullptr), WM_QUIT, 0, 0);
-        markServed(panel);
+        markServed();
     } else if (action == "quit-window") {
         post(panel, WM_QUIT, 0, 0);
     } else if (action == "post-destroy") {
@@ -216,6 +228,16 @@ int main(int argc, char** argv) {
         chordThroughKeyState(panel, x, y);
     } else if (action == "keyboard-chord" && atPoint) {
         chordThroughKeyboardInput(panel, x, y);
+    } else if (action == "forge" && argc == 4) {
+        if (!kestavo::testing::forgeTyping(panel, argv[2], text)) return usage();
+        markServed();
+    } else if (action == "forge-click" && argc == 5) {
+        kestavo::testing::forgeClick(panel, std::string(argv[2]) == "send", std::atoi(argv[3]), std::atoi(argv[4]));
+        markServed();
+    } else if (action == "backspaces") {
+        kestavo::testing::floodBackspaces(panel);
+    } else if (action == "sendinput" && argc == 3) {
+        kestavo::testing::typeThroughSendInput(text);
     } else {
         return usage();
     }
