@@ -36,11 +36,33 @@ void renderScreenshot(const ScreenshotOptions& options) {
         display.advance(600);
     }
 
+    cairo_backend::PixelScale scale(options.scale);
     forms::PixelRect window = form.screenPixelRect();
-    cairo_backend::ImageCanvas canvas(window.width, window.height, cairo_backend::CanvasFormat::Rgb24,
-                                      cairo_backend::PixelScale(options.scale));
+    cairo_backend::ImageCanvas canvas(window.width, window.height, cairo_backend::CanvasFormat::Rgb24, scale);
     display.app().paint(canvas.painter(), {0, 0, window.width, window.height});
-    canvas.savePng(options.path);
+    const auto& tip = display.host().tip();
+    if (!tip) {
+        canvas.savePng(options.path);
+        return;
+    }
+    // The tip's window where it stands beside the pointer; the picture
+    // grows to hold it, transparent where neither window lies.
+    forms::PixelRect whole = forms::united(window, tip->box);
+    cairo_backend::ImageCanvas tipCanvas(tip->box.width, tip->box.height, cairo_backend::CanvasFormat::Rgb24, scale);
+    display.app().tooltip().paint(tipCanvas.painter(), 0, 0);
+    bool grown = whole != window;
+    cairo_backend::ImageCanvas picture(whole.width, whole.height,
+                                       grown ? cairo_backend::CanvasFormat::Argb32 : cairo_backend::CanvasFormat::Rgb24,
+                                       scale);
+    auto place = [&](const cairo_backend::ImageCanvas& part, const forms::PixelRect& at) {
+        cairo_t* cr = cairo_create(picture.surface());
+        cairo_set_source_surface(cr, part.surface(), scale.edge(at.x - whole.x), scale.edge(at.y - whole.y));
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    };
+    place(canvas, window);
+    place(tipCanvas, tip->box);
+    picture.savePng(options.path);
 }
 
 }  // namespace kestavo

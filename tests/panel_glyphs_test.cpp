@@ -60,7 +60,7 @@ TEST(PanelGlyphs, EveryTextOfEveryStateHasItsGlyphsInThePanelsTwoFaces) {
     display.moveTo(4100, 150);  // resting on the close button shows its tip
     display.advance(forms::Tooltip::kInitialDelayMs);
     ASSERT_TRUE(display.app().tooltip().visible());
-    paint();
+    display.app().tooltip().paint(recorder, 0, 0);  // in a window of its own
     display.type("密码");
     display.pressKey(forms::vbKeyReturn);
     paint();

@@ -24,7 +24,7 @@ namespace kestavo::x11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                            PointerMotionMask | LeaveWindowMask | StructureNotifyMask | FocusChangeMask;
 
 Window createWindow(const Connection& connection) {
     Display* display = connection.display();
@@ -66,6 +66,7 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
 }
 
 X11Host::~X11Host() {
+    tip_.reset();
     inputMethod_.reset();
     XDestroyWindow(display_, window_);
 }
@@ -124,6 +125,8 @@ void X11Host::followShield() {
     } else {
         buffer_.retarget(window_, 0, 0);
     }
+    // A tip shows above the shield, or above the form once it is gone.
+    if (tip_ != nullptr) showTooltip(&app_.tooltip());
 }
 
 bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped_ : covering_.shieldMapped(); }
@@ -133,6 +136,7 @@ bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped
 bool X11Host::enforce() {
     bool held = covering_.enforce();
     followShield();
+    keepTip();
     if (kept_.destroyed()) return false;
     return kept_.enforce() && held;
 }
@@ -196,7 +200,38 @@ void X11Host::setIcon() {
 
 void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty(windowRect); }
 
+// Beside the pointer, whole on the monitor that holds it; in the shield
+// while that covers the screen, as the message box is.
+void X11Host::showTooltip(const forms::Tooltip* tip) {
+    desktop_.keepTip(None);
+    tip_.reset();
+    if (tip == nullptr) return;
+    const forms::PixelRect& primary = connection_.primary();
+    forms::PixelRect area = monitorAt(connection_, primary.x + tip->pointerX(), primary.y + tip->pointerY());
+    area.x -= primary.x;
+    area.y -= primary.y;
+    forms::PixelRect rect = tip->placedIn(area);
+    rect.x += primary.x;
+    rect.y += primary.y;
+    Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
+    tip_ = std::make_unique<TooltipWindow>(connection_, *tip, parent, rect);
+    desktop_.keepTip(tip_->window());
+}
+
+// What another client did to the tip's window is undone, and a tip mapped
+// again goes back above the form; one destroyed is gone.
+void X11Host::keepTip() {
+    if (tip_ == nullptr) return;
+    if (tip_->destroyed()) {
+        desktop_.keepTip(None);
+        tip_.reset();
+    } else if (tip_->enforce()) {
+        desktop_.keepTip(tip_->window());
+    }
+}
+
 void X11Host::flushPaint() {
+    if (tip_ != nullptr) tip_->flushPaint();
     if (!targetMapped() || !buffer_.dirty()) return;
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
                   forms::paintedArea(app_));
@@ -221,6 +256,7 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
 void X11Host::handle(XEvent& event) {
     kept_.observe(event);
     covering_.observe(event);
+    if (tip_ != nullptr && tip_->handle(event)) return;
     switch (event.type) {
     case Expose:
         if (event.xexpose.window == buffer_.target()) {
@@ -265,6 +301,12 @@ void X11Host::handle(XEvent& event) {
         if (std::int16_t mask = buttonMask(b.button)) {
             app_.mouseUp(twips(b.x_root - placed_.x), twips(b.y_root - placed_.y), mask, shiftMask(b.state));
         }
+        break;
+    }
+    case LeaveNotify: {
+        // Into another window, not into one of its own children or a grab.
+        const XCrossingEvent& c = event.xcrossing;
+        if (c.window == window_ && c.mode == NotifyNormal && c.detail != NotifyInferior) app_.mouseLeft();
         break;
     }
     case KeyPress:

@@ -9,6 +9,7 @@
 #include "platform/x11/connection.h"
 #include "platform/x11/kept_window.h"
 #include "platform/x11/screen_covering.h"
+#include "platform/x11/tooltip_window.h"
 #include "platform/x11/x11_desktop_services.h"
 
 namespace kestavo::x11 {
@@ -34,6 +35,7 @@ public:
     void showWindow() override;
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
+    void showTooltip(const forms::Tooltip* tip) override;
 
     // An event of the form's window.
     void handle(XEvent& event);
@@ -53,6 +55,7 @@ private:
     void keyPress(XKeyEvent& event);
     void followShield();
     bool targetMapped() const;
+    void keepTip();
     void settle();
 
     Connection& connection_;
@@ -66,6 +69,7 @@ private:
     unsigned shieldGeneration_ = 0;
     std::unique_ptr<InputMethod> inputMethod_;
     BackBuffer buffer_;
+    std::unique_ptr<TooltipWindow> tip_;
     // Where the window stands in root pixels, or is about to.
     forms::PixelRect placed_{};
     bool mapped_ = false;
