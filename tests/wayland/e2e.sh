@@ -20,6 +20,7 @@ case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 source "$here/output_cases.sh"
+source "$here/tooltip_cases.sh"
 
 case_first_view() {
     start_window
