@@ -76,6 +76,13 @@ void TooltipWindow::flushPaint() {
 
 forms::PixelRect monitorAt(const Connection& connection, int x, int y) {
     forms::PixelRect root{0, 0, connection.rootWidth(), connection.rootHeight()};
+    // Monitors came with RandR 1.5.
+    int major = 0;
+    int minor = 0;
+    if (connection.randrEventBase() < 0 || !XRRQueryVersion(connection.display(), &major, &minor) ||
+        (major == 1 && minor < 5)) {
+        return root;
+    }
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(connection.display(), connection.root(), True, &count);
     if (monitors == nullptr) return root;
