@@ -415,8 +415,8 @@ tip_pixels() { count_colour "$px" "$py" "$pw" "$ph" '#FFFFE1'; }
 case_tooltip_gone() {
     start_kestavo
     (($(tip_pixels) == 0)) || fail "the panel shows the tip's colour before any hover"
-    xdotool mousemove $((px + 273)) $((py + 12))
-    eventually eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
+    hover_close_button
+    eventually with_tip eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
     xdotool mousemove $((px + 150)) $((py + 130))
     eventually eval '(($(tip_pixels) == 0))' || fail "the tip stayed on the screen after the pointer left the button"
 }
@@ -434,9 +434,14 @@ tip_rect() {
     ((w > 0 && h > 0)) || return 1
     echo "$((x - 1)) $((y - 1)) $((w + 2)) $((h + 2))"
 }
-# The tip's pixels, frame and text, as --screenshot --hover shows them.
+# The tip's pixels, frame and text, as --screenshot --hover shows them,
+# and its size there in tip_w and tip_h.
 expected_tip() {
-    [[ -f $work/hover.png ]] || "$kestavo_bin" --screenshot "$work/hover.png" --hover
+    "$kestavo_bin" --screenshot "$work/hover.png" --hover
+    local box
+    box=$(convert "$work/hover.png" -alpha off -fill black +opaque '#FFFFE1' -fill white -opaque '#FFFFE1' -format '%@' info:)
+    [[ $box =~ ^([0-9]+)x([0-9]+) ]] || fail "no tip in --screenshot --hover"
+    tip_w=$((BASH_REMATCH[1] + 2)) tip_h=$((BASH_REMATCH[2] + 2))
 }
 # tip_shows X Y: the tip stands at X, Y, whole, every pixel as the
 # screenshot shows it: no window and no edge cuts any of it.
@@ -445,6 +450,7 @@ tip_shows() {
     read -r -a at < <(tip_rect) || return 1
     ((at[0] == $1 && at[1] == $2)) || return 1
     convert "$work/tip-screen.png" -crop "${at[2]}x${at[3]}+${at[0]}+${at[1]}" +repage -alpha off "$work/tip-shown.png"
+    ((at[2] == tip_w && at[3] == tip_h)) || return 1
     convert "$work/hover.png" -crop "${at[2]}x${at[3]}+273+32" +repage -alpha off "$work/tip-expected.png"
     [[ $(compare -metric AE "$work/tip-shown.png" "$work/tip-expected.png" null: 2>&1) == 0 ]]
 }
@@ -479,9 +485,7 @@ case_tooltip_whole() {
     hover_close_button
     eventually with_tip tip_shows $((px + 273)) $((py + 32)) ||
         fail "the tip is not whole beside the pointer (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
-    local at
-    read -r -a at < <(tip_rect)
-    ((at[0] + at[2] > px + pw)) || fail "the tip stays inside the panel: ${at[*]}"
+    ((273 + tip_w > pw)) || fail "the tip stays inside the panel"
     focused || fail "the tip took the focus"
     eventually with_tip "$probe" cover "$tip" 2000 || fail "another client's window stayed above the tip"
     # Dragged to the screen's right edge by the title strip.
@@ -489,7 +493,7 @@ case_tooltip_whole() {
     eventually geometry_is "$((screen_w - pw)) $py $pw $ph" || fail "the drag left the window at $(geometry)"
     px=$((screen_w - pw))
     hover_close_button
-    eventually with_tip tip_shows $((screen_w - at[2])) $((py + 32)) ||
+    eventually with_tip tip_shows $((screen_w - tip_w)) $((py + 32)) ||
         fail "the tip at the screen's edge is not whole (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
     focused || fail "the tip took the focus"
 }
@@ -499,6 +503,21 @@ case_tooltip_whole() {
 lock_holds_with_tip() {
     alive && locked_geometry && window_kept && grab_is keyboard AlreadyGrabbed && grab_is pointer AlreadyGrabbed &&
         [[ $("$probe" stack "$tip" "$win") == top || $("$probe" stack "$win") == top ]]
+}
+
+# With two monitors, a tip that would reach across their border stays
+# whole on the monitor that holds the pointer, as it stays on the screen.
+case_tooltip_monitors() {
+    start_monitors 512
+    start_kestavo
+    expected_tip
+    # Dragged onto the left monitor, its right edge on the border.
+    xdotool mousemove $((px + 40)) $((py + 5)) mousedown 1 mousemove $((512 - pw + 40)) $((py + 5)) mouseup 1
+    eventually geometry_is "$((512 - pw)) $py $pw $ph" || fail "the drag left the window at $(geometry)"
+    px=$((512 - pw))
+    hover_close_button
+    eventually with_tip tip_shows $((512 - tip_w)) $((py + 32)) ||
+        fail "the tip is not whole on the left monitor (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
 }
 
 # Above a locked panel and whatever covers the screen with it, the lock
