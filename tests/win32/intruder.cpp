@@ -130,13 +130,14 @@ void addExStyle(HWND panel, LONG_PTR bits) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_intruder [--cover] ACTION\n"
+                 "usage: kestavo_intruder [--cover|--tip] ACTION\n"
                  "  ACTION: close | endsession | post-close | post-sysclose | hide | minimize | notopmost |\n"
                  "          move | resize | quit-thread | quit-window | post-destroy | send-destroy | region |\n"
                  "          parent-and-leave | parent-and-wait | owner-and-leave | layered | child-style |\n"
                  "          disable | enable | window-over | display-change |\n"
                  "          post-chord X Y | keystate-chord X Y | keyboard-chord X Y\n"
-                 "  --cover: at the cover of the first monitor other than the primary\n");
+                 "  --cover: at the cover of the first monitor other than the primary\n"
+                 "  --tip: at the close button's tip\n");
     return 2;
 }
 
@@ -144,13 +145,16 @@ int usage() {
 
 int main(int argc, char** argv) {
     bool atCover = argc > 1 && std::string(argv[1]) == "--cover";
-    if (atCover) {
+    bool atTip = argc > 1 && std::string(argv[1]) == "--tip";
+    if (atCover || atTip) {
         --argc;
         ++argv;
     }
     std::string action = argc > 1 ? argv[1] : "";
-    // The cover is pushed at as the panel is.
-    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr) : panelWindow();
+    // The cover and the tip are pushed at as the panel is.
+    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr)
+                 : atTip ? ::FindWindowW(L"KestavoTip", nullptr)
+                         : panelWindow();
     if (panel == nullptr) {
         std::printf("window=0\n");
         return 0;
