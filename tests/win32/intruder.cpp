@@ -106,7 +106,8 @@ void adoptAndWait(HWND panel) {
 }
 
 // A topmost window of ours shown over the middle of `target`, until one
-// of the panel's windows lies over that point again.
+// of the panel's windows lies over that point again; then the class of
+// the window that lies there.
 void windowOver(HWND target) {
     RECT r{};
     ::GetWindowRect(target, &r);
@@ -121,7 +122,11 @@ void windowOver(HWND target) {
         above = ::WindowFromPoint(middle) == ours;
         if (above) ::Sleep(10);
     }
-    std::printf("covered=%d\n", above ? 0 : 1);
+    wchar_t top[64] = L"none";
+    if (HWND there = ::WindowFromPoint(middle)) ::GetClassNameW(there, top, 64);
+    char name[64] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, top, -1, name, sizeof name, nullptr, nullptr);
+    std::printf("covered=%d top=%s\n", above ? 0 : 1, name);
 }
 
 void addExStyle(HWND panel, LONG_PTR bits) {

@@ -101,6 +101,24 @@ if tip_whole_at $((sw - (tip_right - tip_left))) $((wt + 32)); then
 else
   fail "after another program's push the tip is not whole above the locked panel: $tip_seen"
 fi
+# Another program's topmost window over the tip: the lock comes back on
+# top, and the tip with it. One that timed out meanwhile is called again.
+tip_over_intruder() {
+  local attempt reply
+  for attempt in 1 2 3; do
+    tip_whole_at $((sw - (tip_right - tip_left))) $((wt + 32)) || break
+    reply=$(intruder --tip window-over)
+    [[ $(field top "$reply") == KestavoTip ]] && return 0
+    [[ $(field tip "$(state)") == 1 ]] && break
+  done
+  echo "$reply" >"$work/tip-over.txt"
+  return 1
+}
+if tip_over_intruder; then
+  pass "a window that another program shows over the tip goes below it"
+else
+  fail "a window that another program shows over the tip stays above it: $(cat "$work/tip-over.txt")"
+fi
 xdotool mousemove $(at 150 130)
 check "it goes when the pointer leaves the close button" "$(field tip "$(wait_state tip=0)")" 0
 type_and_enter "x"
