@@ -1,9 +1,13 @@
 #include "app/screenshot.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "core/twips.h"
 #include "panel/form1.h"
 #include "platform/cairo/image_canvas.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
@@ -12,7 +16,7 @@
 namespace kestavo {
 
 void renderScreenshot(const ScreenshotOptions& options) {
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     headless::HeadlessApp display(pixelsToTwips(options.screenWidth), pixelsToTwips(options.screenHeight), &measurer);
     headless::RecordingDesktopServices desktop;
     headless::RecordingAttemptLog attempts;  // a screenshot's lock is no lock: nothing goes to the system log
@@ -54,11 +58,16 @@ void renderScreenshot(const ScreenshotOptions& options) {
     cairo_backend::ImageCanvas picture(whole.width, whole.height,
                                        grown ? cairo_backend::CanvasFormat::Argb32 : cairo_backend::CanvasFormat::Rgb24,
                                        scale);
-    auto place = [&](const cairo_backend::ImageCanvas& part, const forms::PixelRect& at) {
-        cairo_t* cr = cairo_create(picture.surface());
-        cairo_set_source_surface(cr, part.surface(), scale.edge(at.x - whole.x), scale.edge(at.y - whole.y));
-        cairo_paint(cr);
-        cairo_destroy(cr);
+    // Opaque pixels, row by row, at their device place.
+    auto place = [&](cairo_backend::ImageCanvas& part, const forms::PixelRect& at) {
+        int dx = scale.edge(at.x - whole.x);
+        int dy = scale.edge(at.y - whole.y);
+        int width = std::min(part.width(), picture.width() - dx);
+        for (int y = 0; y < part.height() && dy + y < picture.height(); ++y) {
+            const std::uint32_t* from = part.data() + static_cast<std::ptrdiff_t>(y) * part.width();
+            std::uint32_t* to = picture.data() + static_cast<std::ptrdiff_t>(dy + y) * picture.width() + dx;
+            for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
+        }
     };
     place(canvas, window);
     place(tipCanvas, tip->box);

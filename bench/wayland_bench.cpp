@@ -166,7 +166,7 @@ double bwrapMs(const Compositor& compositor) {
 }
 
 std::optional<std::string> debian13Root() {
-    FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian13_root.sh --find 2>/dev/null", "r");
+    FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian_root.sh 13 --find 2>/dev/null", "r");
     if (pipe == nullptr) return std::nullopt;
     char path[4096] = {};
     bool found = std::fgets(path, sizeof path, pipe) != nullptr;
@@ -202,7 +202,7 @@ void hostFigures(const std::string& binary, int runs) {
     std::printf("  PSS, locked                        %10.1f MB\n", median(kestavo.pssKb) / 1024);
     std::printf("    of which files (libraries, fonts)%10.1f MB, anonymous %.1f MB\n", median(kestavo.pssFileKb) / 1024,
                 median(kestavo.pssAnonKb) / 1024);
-    std::printf("  private dirty, locked              %10.1f MB\n", median(kestavo.dirtyKb) / 1024);
+    std::printf("  private dirty, locked              %10.0f kB\n", median(kestavo.dirtyKb));
     std::printf("  peak RSS                           %10.1f MB\n\n", median(kestavo.rssKb) / 1024);
 }
 
@@ -237,7 +237,7 @@ void rootFigures(const std::string& binary, const std::string& root, int runs) {
     line("  of which files (libraries, fonts)", median(kestavo.pssFileKb) / 1024, median(swaylock.pssFileKb) / 1024,
          "MB", 1);
     line("  of which anonymous", median(kestavo.pssAnonKb) / 1024, median(swaylock.pssAnonKb) / 1024, "MB", 1);
-    line("private dirty, locked", median(kestavo.dirtyKb) / 1024, median(swaylock.dirtyKb) / 1024, "MB", 1);
+    line("private dirty, locked", median(kestavo.dirtyKb), median(swaylock.dirtyKb), "kB", 0);
     std::printf("  %-34s %10.1f ms\n", "kestavo: start to panel on screen", median(kestavo.shownMs));
 }
 
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
         hostFigures(argv[1], runs);
         std::optional<std::string> root = debian13Root();
         if (!root) {
-            std::puts("no Debian 13 root (bash scripts/debian13_root.sh makes it): no sway 1.10 figures");
+            std::puts("no Debian 13 root (bash scripts/debian_root.sh 13 makes it): no sway 1.10 figures");
             return 0;
         }
         rootFigures(argv[1], *root, runs);

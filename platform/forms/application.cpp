@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace kestavo::forms {
 namespace {
 
 constexpr int kCentreScreen = 2;
+// The due time of a timer that no clock serves.
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 bool contains(const Control& c, float x, float y) {
     return x >= c.Left() && y >= c.Top() && x < c.Left() + c.Width() && y < c.Top() + c.Height();
@@ -286,7 +289,7 @@ std::optional<std::int64_t> Application::nextDeadline() const {
     std::optional<std::int64_t> next = tooltip_.deadline();
     if (form_ == nullptr || ended_) return next;
     for (const Timer* timer : form_->timers()) {
-        if (timer->scheduled() && (!next || timer->due() < *next)) next = timer->due();
+        if (timer->scheduled() && timer->due() != kNever && (!next || timer->due() < *next)) next = timer->due();
     }
     return next;
 }
@@ -304,7 +307,7 @@ void Application::serveTimers() {
             }
         }
         if (next == nullptr || ended_) break;
-        next->setDue(current + periodOf(*next));
+        next->setDue(nextDue(*next, current));
         deliver([&] {
             if (next->onTimer) next->onTimer();
         });
@@ -319,23 +322,39 @@ void Application::hideTooltip() {
 }
 
 void Application::timerChanged(Timer& timer) {
-    if (timer.scheduled()) timer.setDue(now() + periodOf(timer));
+    if (timer.scheduled()) timer.setDue(nextDue(timer, now()));
 }
 
 bool Application::fast(const Timer& timer) const { return timer.Interval() < fastFloorMs_; }
 
-std::int64_t Application::periodOf(const Timer& timer) const {
-    if (fast(timer)) return fastPeriodMs_;
-    return std::max(timer.Interval(), kShortestTimerInterval);
+std::int64_t Application::nextDue(const Timer& timer, std::int64_t from) const {
+    if (!fast(timer)) return from + std::max(timer.Interval(), kShortestTimerInterval);
+    return fastPeriodMs_ ? from + *fastPeriodMs_ : kNever;
 }
 
-void Application::paceFastTimers(std::int64_t floorMs, std::int64_t periodMs) {
+void Application::paceFastTimersByEvents(LossReports reports) {
+    lossReports_ = reports;
+    effectsHeld(true);
+}
+
+// The one place that decides how often the enforcement tick wakes.
+void Application::effectsHeld(bool held) {
+    std::optional<std::int64_t> period;
+    if (!held) {
+        period = kDisplayFloorMs;
+    } else if (lossReports_ == LossReports::some) {
+        period = kHeartbeatMs;
+    }
+    paceFastTimers(kDisplayFloorMs, period);
+}
+
+void Application::paceFastTimers(std::int64_t floorMs, std::optional<std::int64_t> periodMs) {
     if (floorMs == fastFloorMs_ && periodMs == fastPeriodMs_) return;
     fastFloorMs_ = floorMs;
     fastPeriodMs_ = periodMs;
     if (form_ == nullptr) return;
     for (Timer* timer : form_->timers()) {
-        if (timer->scheduled() && fast(*timer)) timer->setDue(now() + fastPeriodMs_);
+        if (timer->scheduled() && fast(*timer)) timer->setDue(nextDue(*timer, now()));
     }
 }
 
@@ -352,10 +371,13 @@ void Application::serveFastTimers() {
     if (any) serveTimers();
 }
 
+bool Application::formCoversScreen() const {
+    return form_ != nullptr &&
+           form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()), twipsToPixels(screen_.Height())};
+}
+
 void Application::screenChanged(ScreenObject screen) {
-    // Compared in pixels: the form stands on whole pixels, the screen need not.
-    bool covered = form_ != nullptr && form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()),
-                                                                             twipsToPixels(screen_.Height())};
+    bool covered = formCoversScreen();
     screen_ = screen;
     if (form_ == nullptr) return;
     if (covered) form_->Move(0, 0, screen.Width(), screen.Height());

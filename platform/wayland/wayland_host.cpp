@@ -21,10 +21,10 @@ int inside(int start, int length, int extent) {
 
 }  // namespace
 
-WaylandHost::WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
+WaylandHost::WaylandHost(Connection& connection, Seats& seats, forms::Application& app, WaylandDesktopServices& desktop,
                          EventLoop& loop)
-    : connection_(connection), seat_(seat), app_(app), desktop_(desktop), loop_(loop) {
-    seat_.setSink(*this);
+    : connection_(connection), seats_(seats), app_(app), desktop_(desktop), loop_(loop) {
+    seats_.setSink(*this);
     connection_.onOutputsChanged = [this] { outputsChanged(); };
     desktop_.onFormSurfaceChanged = [this] { formSurfaceChanged(); };
 }
@@ -284,7 +284,19 @@ void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int
         if (!placed) return;
     }
     if (!pointerOnForm(surface, x, y)) return;
-    app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
+    motionOnForm(x, y, buttons, shift);
+}
+
+// The twips are reckoned as the event comes, against the place the form
+// and its surface have then.
+void WaylandHost::motionOnForm(double x, double y, std::int16_t buttons, std::int16_t shift) {
+    motion_ = {true, twipsX(x), twipsY(y), buttons, shift};
+}
+
+void WaylandHost::deliverMotion() {
+    if (!motion_.due) return;
+    motion_.due = false;
+    app_.mouseMove(motion_.x, motion_.y, motion_.buttons, motion_.shift);
 }
 
 void WaylandHost::pointerLeft(wl_surface* surface) {
@@ -301,11 +313,12 @@ void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, st
     desktop_.held().move(dx, dy);
     double x = 0;
     double y = 0;
-    if (pointerOnForm(form->surface(), x, y)) app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
+    if (pointerOnForm(form->surface(), x, y)) motionOnForm(x, y, buttons, shift);
 }
 
 void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
                                 std::int16_t shift) {
+    deliverMotion();
     if (modal_ != nullptr) {
         // A held pointer stands where the program says, not on a surface.
         if (desktop_.held().active()) {
@@ -327,6 +340,7 @@ void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::in
 }
 
 void WaylandHost::keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) {
+    deliverMotion();
     std::int16_t code = keysyms::virtualKey(keysym);
     if (modal_ != nullptr) {
         modal_->key(code);

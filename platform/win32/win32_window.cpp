@@ -46,8 +46,8 @@ Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& 
     smallIcon_ = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXSMICON));
     registerClass(instance, bigIcon_, smallIcon_);
     watch_.onChange([this] { checkSoon(); });
-    using forms::Application;
-    app_.paceFastTimers(Application::kDisplayFloorMs, Application::kHeartbeatMs);
+    // Another program's ClipCursor or z-order change tells us nothing.
+    app_.paceFastTimersByEvents(forms::Application::LossReports::some);
     if (!create()) throw std::runtime_error("the panel's window cannot be made");
 }
 
@@ -245,10 +245,7 @@ void Win32Window::keepEverything() {
     }
     enforcing_ = false;
     if (!windowsHeld) windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
-    bool held = windowsHeld && lockHeld;
-    using forms::Application;
-    app_.paceFastTimers(Application::kDisplayFloorMs,
-                        held ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
+    app_.effectsHeld(windowsHeld && lockHeld);
 }
 
 // After every event: end with the program, else wait for the next timer.

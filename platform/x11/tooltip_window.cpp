@@ -14,14 +14,17 @@ TooltipWindow::TooltipWindow(Connection& connection, const forms::Tooltip& tip, 
     : display_(connection.display()),
       tip_(tip),
       kept_(connection.display(), connection.shapeEventBase()),
-      buffer_(connection.display(), [&] {
+      buffer_(
+          connection.display(),
+          [&] {
           XSetWindowAttributes attributes{};
           attributes.override_redirect = True;
           attributes.background_pixmap = None;
           return XCreateWindow(display_, parent, rect.x, rect.y, static_cast<unsigned>(rect.width),
                                static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                CWOverrideRedirect | CWBackPixmap, &attributes);
-      }()) {
+          }(),
+          connection.scale()) {
     Window window = buffer_.target();
     XStoreName(display_, window, tip.text().c_str());
     XClassHint hint{const_cast<char*>("tooltip"), const_cast<char*>("Kestavo")};
@@ -69,9 +72,8 @@ bool TooltipWindow::enforce() {
 
 void TooltipWindow::flushPaint() {
     if (!kept_.mapped() || !buffer_.dirty()) return;
-    const forms::PixelRect& rect = kept_.rect();
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect&) { tip_.paint(painter, 0, 0); },
-                  {0, 0, rect.width, rect.height});
+                  {0, 0, tip_.width(), tip_.height()});
 }
 
 forms::PixelRect monitorAt(const Connection& connection, int x, int y) {

@@ -18,7 +18,8 @@ namespace kestavo::x11 {
 class TooltipWindow {
 public:
     // A child of `parent` (the root, or the shield while it covers the
-    // screen) at `rect`, in root pixels.
+    // screen) at `rect`, in root pixels: the tip's pixels at the display's
+    // scale.
     TooltipWindow(Connection& connection, const forms::Tooltip& tip, Window parent, const forms::PixelRect& rect);
     ~TooltipWindow();
     TooltipWindow(const TooltipWindow&) = delete;

@@ -7,6 +7,7 @@
 #include "platform/forms/application.h"
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
 #include "platform/x11/screen_covering.h"
 #include "platform/x11/tooltip_window.h"
@@ -50,6 +51,7 @@ public:
     void primaryChanged();
 
 private:
+    float twips(int rootPixels) const;
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
@@ -65,6 +67,7 @@ private:
     EventLoop& loop_;
     Window window_;
     KeptWindow kept_;
+    ForeignChildren children_;
     ScreenCovering covering_;
     unsigned shieldGeneration_ = 0;
     std::unique_ptr<InputMethod> inputMethod_;

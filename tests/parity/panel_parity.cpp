@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "panel/form1.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/forms/classic_look.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
@@ -68,7 +68,7 @@ bool load(const char* path, Image& image) {
 // build lays it out: the labels' boxes, the inside of the password box
 // (text and caret) and the button's face inside its frame (the caption).
 std::vector<PixelRect> textAreas() {
-    kestavo::cairo_backend::PangoTextMeasurer measurer;
+    kestavo::cairo_backend::FreeTypeTextMeasurer measurer;
     kestavo::headless::HeadlessApp display(1920 * 15.0f, 1080 * 15.0f, &measurer);
     kestavo::headless::RecordingDesktopServices desktop;
     kestavo::headless::RecordingAttemptLog attempts;

@@ -4,8 +4,9 @@
 # virtual pointer of ours) and checked from outside (grim, a plain window
 # of ours that reports the input it gets, the compositor's own shortcuts).
 # Usage: e2e.sh KESTAVO PROBE COMPOSITOR CASE, where COMPOSITOR is sway17
-# (the host's sway 1.7), sway110 or labwc08 (sway 1.10 and labwc 0.8 from
-# the Debian 13 root that scripts/debian13_root.sh makes). A test whose
+# (sway 1.7: the host's on Debian 12, else from a Debian 12 root), sway110
+# or labwc08 (sway 1.10 and labwc 0.8 from a Debian 13 root), the roots
+# that scripts/debian_root.sh makes. A test whose
 # tools are missing is skipped (status 77). Every process started here is
 # ended on exit, whatever happens.
 set -euo pipefail
@@ -20,6 +21,8 @@ case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 source "$here/output_cases.sh"
+source "$here/input_cases.sh"
+source "$here/../text_stack.sh"
 source "$here/tooltip_cases.sh"
 
 case_first_view() {
@@ -285,13 +288,14 @@ case_kill9() {
 
 # A flood of motion from another virtual pointer while locked: the panel
 # reads it as fast as it comes, stays locked, and the password unlocks. A
-# compositor drops a client that falls behind.
+# compositor drops a client that falls behind. FLOOD_PAIRS sets its size,
+# to find the largest one that a busy machine lets through.
 case_pointer_flood() {
     start_window
     start_kestavo
     lock secret
     local i
-    for ((i = 0; i < 10000; i++)); do
+    for ((i = 0; i < ${FLOOD_PAIRS:-10000}; i++)); do
         echo "move 1 1"
         echo "move -1 -1"
     done | "$probe" pointer >/dev/null
@@ -334,6 +338,29 @@ case_about_box() {
     unlock secret
     key Escape
     eventually ended || fail "Esc after the about box did not reach the panel"
+}
+
+# Once every kind of text has shown (the close button's tip, the locked
+# panel's, a wrong password's, the about box's), the panel maps no library
+# of pango's text stack.
+case_text_stack() {
+    start_kestavo
+    pointer abs $((px + 273)) $((py + 12))
+    eventually eval '(($(count_colour "$px" "$py" 285 153 "#FFFFE1") > 20))' || fail "no tip over the close button"
+    lock secret
+    type_text wrong
+    key Return
+    eventually red_message || fail "no red message after a wrong password"
+    key F1
+    eventually box_shows || fail "F1 showed no box"
+    key Return
+    eventually not box_shows || fail "Enter left the box up"
+    local found
+    found=$(text_stack_libraries "$kestavo_pid")
+    [[ -z $found ]] || fail "the panel maps the text stack: $(echo $found)"
+    local i
+    for ((i = 0; i < 5; i++)); do key BackSpace; done
+    unlock secret
 }
 
 # A close asked for while the about box is up waits for the box.

@@ -76,24 +76,33 @@ if [[ $(id -u) -eq 0 ]]; then
     as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups --pdeathsig KILL)
 fi
 
-# What each compositor needs, and what starts it: a command from the
-# Debian 13 root runs under bubblewrap, the root read-only, with fresh
-# /dev, /proc and /tmp, and this test's folder at its own path, so that
-# the runtime folder and the shortcut's marks are the same inside.
+# What each compositor needs, and what starts it: a command from a root of
+# another Debian release runs under bubblewrap, the root read-only, with
+# fresh /dev, /proc and /tmp, and this test's folder at its own path, so
+# that the runtime folder and the shortcut's marks are the same inside.
 # --unshare-pid and --die-with-parent end everything in it with bwrap; its
 # own network keeps labwc's X11 sockets, which are abstract, apart from
 # every other display's.
 from_root=()
+use_root() { # use_root ROOT
+    need bwrap
+    from_root=(bwrap --die-with-parent --unshare-pid --unshare-net --ro-bind "$1" / --dev /dev --proc /proc
+        --perms 1777 --tmpfs /dev/shm --perms 1777 --tmpfs /tmp --bind "$work" "$work")
+    # Where / is no mount point (inside some containers and chroots),
+    # bwrap cannot make its own: then no compositor of the root can run.
+    local why
+    why=$("${from_root[@]}" true 2>&1) || skip "bwrap cannot run here: $why"
+}
 case $compositor in
     sway17)
-        need sway swaymsg
+        # The host's swaymsg speaks to sway 1.7 as well.
+        need swaymsg
+        root=$(bash "$here/sway17_root.sh" --find 2>&1) || skip "$root"
+        if [[ -n $root ]]; then use_root "$root"; fi
         ;;
     sway110 | labwc08)
-        need bwrap
-        debian13_root=$(bash "$here/../../scripts/debian13_root.sh" --find 2>&1) || skip "$debian13_root"
-        from_root=(bwrap --die-with-parent --unshare-pid --unshare-net --ro-bind "$debian13_root" / --dev /dev --proc /proc
-            --perms 1777 --tmpfs /dev/shm --perms 1777 --tmpfs /tmp --bind "$work" "$work")
-        # The host's swaymsg speaks to sway 1.10 as well.
+        root=$(bash "$here/../../scripts/debian_root.sh" 13 --find 2>&1) || skip "$root"
+        use_root "$root"
         if [[ $compositor == sway110 ]]; then need swaymsg; fi
         ;;
     *)
@@ -171,7 +180,9 @@ start_compositor() {
         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${compositor_command[@]}" \
         >"$work/compositor.log" 2>&1 &
     compositor_pid=$!
-    eventually compgen -G "$runtime/wayland-*.lock" || fail "the compositor did not start"
+    eventually started || true
+    compgen -G "$runtime/wayland-*.lock" >/dev/null ||
+        fail "the compositor did not start; its log ends:"$'\n'"$(tail -n 5 "$work/compositor.log")"
     local socket
     socket=$(compgen -G "$runtime/wayland-*.lock" | head -n1)
     export XDG_RUNTIME_DIR=$runtime
@@ -197,6 +208,8 @@ start_compositor() {
     eventually seat_has 1 || fail "no pointer on the seat"
 }
 
+# The compositor's socket is there, or the compositor ended without one.
+started() { compgen -G "$runtime/wayland-*.lock" || ! kill -0 "$compositor_pid"; }
 output_shows() { grim -g "0,0 1x1" -t ppm - >/dev/null; }
 # The seat's capabilities: 1 pointer, 2 keyboard.
 seat_has() { (($("$probe" seat) & $1)); }
@@ -340,22 +353,11 @@ output_off() { # output_off NAME
 output_all_grey() { [[ $(grim -o "$1" -t ppm - | convert ppm:- -format '%k %[hex:p{0,0}]' info:-) == "1 ${grey#\#}" ]]; }
 output_free() { ! grim_has "$grey" -o "$1"; }
 
-# ImageMagick rectangles over the panel's texts (the status line, the
-# password's label and box, the button's caption), for a panel at X,Y drawn
-# at SCALE: outside them, a picture must equal --screenshot's exactly.
-text_boxes() { # text_boxes X Y SCALE
-    awk -v x="$1" -v y="$2" -v s="$3" 'BEGIN {
-        n = split("76 3 172 20  22 44 54 26  76 44 169 25  80 85 123 31", b, " ")
-        for (i = 1; i <= n; i += 4)
-            printf "rectangle %d,%d %d,%d ", x + int(b[i] * s), y + int(b[i + 1] * s),
-                x + int((b[i] + b[i + 2]) * s + 0.999), y + int((b[i + 1] + b[i + 3]) * s + 0.999)
-    }'
-}
 # How many pixels two pictures differ in, each with the given rectangles
-# black, or why they cannot be compared.
-differing() { # differing A B DRAW
-    convert "$1" -fill black -draw "$3" "$work/a.png"
-    convert "$2" -fill black -draw "$3" "$work/b.png"
+# black (none without DRAW), or why they cannot be compared.
+differing() { # differing A B [DRAW]
+    convert "$1" -fill black -draw "${3:-point -1,-1}" "$work/a.png"
+    convert "$2" -fill black -draw "${3:-point -1,-1}" "$work/b.png"
     if [[ $(identify -format %wx%h "$work/a.png") != $(identify -format %wx%h "$work/b.png") ]]; then
         echo "a picture of another size"
         return

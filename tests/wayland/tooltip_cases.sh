@@ -22,7 +22,7 @@ tip_shows() {
     local at
     read -r -a at < <(tip_rect) || return 1
     ((at[0] == $1 && at[1] == $2)) || return 1
-    [[ -f $work/hover.png ]] || "$kestavo_bin" --screenshot "$work/hover.png" --hover
+    ((at[2] == tip_w && at[3] == tip_h)) || return 1
     local from=$((hover_x - at[0] > 0 ? hover_x - at[0] : 0))
     local arrow="rectangle $from,0 $((from + 16)),5"
     convert "$work/tip-screen.png" -crop "${at[2]}x${at[3]}+${at[0]}+${at[1]}" +repage -alpha off \
@@ -30,6 +30,16 @@ tip_shows() {
     convert "$work/hover.png" -crop "${at[2]}x${at[3]}+273+32" +repage -alpha off \
         -fill black -draw "$arrow" "$work/tip-expected.png"
     [[ $(compare -metric AE "$work/tip-shown.png" "$work/tip-expected.png" null: 2>&1) == 0 ]]
+}
+
+# The tip's pixels, frame and text, as --screenshot --hover shows them,
+# and its size there in tip_w and tip_h.
+expected_tip() {
+    "$kestavo_bin" --screenshot "$work/hover.png" --hover
+    local box
+    box=$(convert "$work/hover.png" -alpha off -fill black +opaque '#FFFFE1' -fill white -opaque '#FFFFE1' -format '%@' info:)
+    [[ $box =~ ^([0-9]+)x([0-9]+) ]] || fail "no tip in --screenshot --hover"
+    tip_w=$((BASH_REMATCH[1] + 2)) tip_h=$((BASH_REMATCH[2] + 2))
 }
 
 # The pointer comes to rest on the close knob; its tip shows 20 pixels
@@ -65,12 +75,11 @@ with_tip() {
 # panel stands at that edge; the keyboard stays with the panel.
 case_tooltip_whole() {
     start_kestavo
+    expected_tip
     hover_close_button
     eventually with_tip tip_shows $((px + 273)) $((py + 32)) ||
         fail "the tip is not whole beside the pointer (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
-    local at
-    read -r -a at < <(tip_rect)
-    ((at[0] + at[2] > px + 285)) || fail "the tip stays inside the panel: ${at[*]}"
+    ((273 + tip_w > 285)) || fail "the tip stays inside the panel"
     # Dragged to the output's right edge by the title strip.
     pointer abs $((px + 40)) $((py + 10))
     pointer down left
@@ -79,7 +88,7 @@ case_tooltip_whole() {
     px=$((screen_w - 285))
     eventually title_shows || fail "the drag did not bring the panel to the output's right edge"
     hover_close_button
-    eventually with_tip tip_shows $((screen_w - at[2])) $((py + 32)) ||
+    eventually with_tip tip_shows $((screen_w - tip_w)) $((py + 32)) ||
         fail "the tip at the output's edge is not whole (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
     # Keys still reach the password box.
     type_text x
@@ -91,6 +100,7 @@ case_tooltip_whole() {
 # leaves the close button.
 case_tooltip_locked() {
     start_kestavo
+    expected_tip
     pointer abs $((px + 140)) $((py + 60))
     lock secret
     held=yes

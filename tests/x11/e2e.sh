@@ -10,6 +10,7 @@ probe=$2
 case_name=$3
 with_wm=${4:-}
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../text_stack.sh"
 
 case_first_view() {
     local cx=$(((screen_w - 285) / 2)) cy=$(((screen_h - 153) / 2))
@@ -55,6 +56,61 @@ case_locked_picture() {
     "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
     eventually screen_is "$work/expected.png" ||
         fail "the locked screen differs from --screenshot --locked in $(differing "$work/expected.png") pixels"
+    unlock secret
+}
+
+# Xft.dpi among the X resources, or GDK_SCALE, scales the panel as a
+# compositor's scale does: the screen shows to the pixel what --screenshot
+# --scale renders, unlocked and locked, and the pointer is held in the
+# scaled panel.
+scaled_pictures() { # SCALE
+    start_kestavo
+    "$kestavo_bin" --screenshot "$work/expected.png" --scale "$1"
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${pw}x$ph+$px+$py" +repage "$work/shown.png"
+    [[ $(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1) == 0 ]] ||
+        fail "at scale $1 the panel (${pw}x$ph) differs from --screenshot --scale $1 ($(identify -format %wx%h "$work/expected.png"))"
+    xdotool mousemove 0 0
+    lock secret
+    # The runtime's screen is the monitor's size at the scale, to the nearest pixel.
+    local screen
+    screen=$(awk -v w="$screen_w" -v h="$screen_h" -v s="$1" 'BEGIN { printf "%dx%d", int(w / s + 0.5), int(h / s + 0.5) }')
+    "$kestavo_bin" --screenshot "$work/locked.png" --locked --scale "$1" --screen "$screen"
+    convert "$work/locked.png" -crop "${screen_w}x$screen_h+0+0" +repage "$work/expected-locked.png"
+    eventually screen_is "$work/expected-locked.png" ||
+        fail "at scale $1 the locked screen differs from --screenshot --locked in $(differing "$work/expected-locked.png") pixels"
+    confined || fail "at scale $1 the pointer sent to 0,0 is at $(pointer_at 0 0), outside the panel at $px,$py ${pw}x$ph"
+    unlock secret
+}
+xft_dpi() { xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1"; }
+case_scale_dpi_192() {
+    xft_dpi 192
+    scaled_pictures 2
+}
+case_scale_dpi_144() {
+    xft_dpi 144
+    scaled_pictures 1.5
+}
+case_scale_gdk_scale() {
+    xft_dpi 144
+    export GDK_SCALE=2
+    scaled_pictures 2
+}
+# On the primary of two monitors the scaled lock covers the other with its
+# grey and shows the primary as --screenshot renders it there.
+case_scale_two_monitors() {
+    xft_dpi 192
+    start_monitors 400
+    locked_rect="400 0 $((screen_w - 400)) $screen_h"
+    start_kestavo
+    xdotool mousemove 0 0
+    lock secret
+    "$kestavo_bin" --screenshot "$work/locked.png" --locked --scale 2 --screen "$(((screen_w - 400) / 2))x$((screen_h / 2))"
+    convert -size "${screen_w}x$screen_h" xc:"#7C7D7E" "$work/locked.png" -geometry +400+0 -composite \
+        "$work/expected.png"
+    eventually screen_is "$work/expected.png" ||
+        fail "at scale 2 on two monitors the locked screen differs in $(differing "$work/expected.png") pixels"
+    confined || fail "the pointer sent to 0,0 is at $(pointer_at 0 0), outside the panel at $px,$py ${pw}x$ph"
     unlock secret
 }
 
@@ -205,6 +261,29 @@ case_about_box() {
     unlock secret
     xdotool key Escape
     eventually ended || fail "Esc after the about box did not reach the panel"
+}
+
+# Once every kind of text has shown (the close button's tip, the locked
+# panel's, a wrong password's, the about box's), the panel maps no library
+# of pango's text stack.
+case_text_stack() {
+    start_kestavo
+    xdotool mousemove $((px + 273)) $((py + 12))
+    eventually eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
+    lock secret
+    type_text wrong
+    xdotool key Return
+    eventually red_message || fail "no red message after a wrong password"
+    xdotool key F1
+    eventually about_box_shown || fail "F1 showed no box"
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    local found
+    found=$(text_stack_libraries "$kestavo_pid")
+    [[ -z $found ]] || fail "the panel maps the text stack: $(echo $found)"
+    local i
+    for ((i = 0; i < 5; i++)); do xdotool key BackSpace; done
+    unlock secret
 }
 
 case_lost_display() {
@@ -411,7 +490,11 @@ case_blink_timeline() {
 
 # The close button's tip goes with the pointer: its pixels are painted
 # over at once, not left on the screen until a full repaint.
-tip_pixels() { count_colour "$px" "$py" "$pw" "$ph" '#FFFFE1'; }
+tip_pixels() {
+    import -window root "$work/tip-pixels.png"
+    convert "$work/tip-pixels.png" -crop "${pw}x$ph+$px+$py" +repage -fill black +opaque '#FFFFE1' \
+        -fill white -opaque '#FFFFE1' -format '%[fx:int(mean*w*h+0.5)]' info:
+}
 case_tooltip_gone() {
     start_kestavo
     (($(tip_pixels) == 0)) || fail "the panel shows the tip's colour before any hover"
