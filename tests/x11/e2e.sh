@@ -505,8 +505,8 @@ case_tooltip_gone() {
 }
 
 # The tip's window as the screen shows it, frame included: "X Y W H" of
-# the box around its pale yellow, grown by the 1-pixel frame; nothing
-# when no tip shows.
+# the box around its pale yellow, grown by the frame, a pixel of the
+# panel's (tip_scale below); nothing when no tip shows.
 tip_rect() {
     import -window root "$work/tip-screen.png"
     local box w h x y
@@ -515,16 +515,18 @@ tip_rect() {
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
     ((w > 0 && h > 0)) || return 1
-    echo "$((x - 1)) $((y - 1)) $((w + 2)) $((h + 2))"
+    echo "$((x - tip_scale)) $((y - tip_scale)) $((w + 2 * tip_scale)) $((h + 2 * tip_scale))"
 }
-# The tip's pixels, frame and text, as --screenshot --hover shows them,
-# and its size there in tip_w and tip_h.
+# The tip's pixels, frame and text, as --screenshot --hover shows them at
+# the display's scale (tip_scale, 1 unless told), and its size there in
+# tip_w and tip_h.
+tip_scale=1
 expected_tip() {
-    "$kestavo_bin" --screenshot "$work/hover.png" --hover
+    "$kestavo_bin" --screenshot "$work/hover.png" --hover --scale "$tip_scale"
     local box
     box=$(convert "$work/hover.png" -alpha off -fill black +opaque '#FFFFE1' -fill white -opaque '#FFFFE1' -format '%@' info:)
     [[ $box =~ ^([0-9]+)x([0-9]+) ]] || fail "no tip in --screenshot --hover"
-    tip_w=$((BASH_REMATCH[1] + 2)) tip_h=$((BASH_REMATCH[2] + 2))
+    tip_w=$((BASH_REMATCH[1] + 2 * tip_scale)) tip_h=$((BASH_REMATCH[2] + 2 * tip_scale))
 }
 # tip_shows X Y: the tip stands at X, Y, whole, every pixel as the
 # screenshot shows it: no window and no edge cuts any of it.
@@ -534,14 +536,16 @@ tip_shows() {
     ((at[0] == $1 && at[1] == $2)) || return 1
     convert "$work/tip-screen.png" -crop "${at[2]}x${at[3]}+${at[0]}+${at[1]}" +repage -alpha off "$work/tip-shown.png"
     ((at[2] == tip_w && at[3] == tip_h)) || return 1
-    convert "$work/hover.png" -crop "${at[2]}x${at[3]}+273+32" +repage -alpha off "$work/tip-expected.png"
+    convert "$work/hover.png" -crop "${at[2]}x${at[3]}+$((273 * tip_scale))+$((32 * tip_scale))" +repage -alpha off \
+        "$work/tip-expected.png"
     [[ $(compare -metric AE "$work/tip-shown.png" "$work/tip-expected.png" null: 2>&1) == 0 ]]
 }
 tip_gone() { ! tip_rect >/dev/null; }
 # The pointer comes to rest on the close knob; its tip shows 20 pixels
 # below it, from the hover delay on for 5 s.
 hover_close_button() {
-    xdotool mousemove $((px + 150)) $((py + 130)) mousemove $((px + 273)) $((py + 12))
+    xdotool mousemove $((px + 150 * tip_scale)) $((py + 130 * tip_scale)) \
+        mousemove $((px + 273 * tip_scale)) $((py + 12 * tip_scale))
     hovered_at=${EPOCHREALTIME/./}
 }
 # with_tip CHECK...: CHECK while the tip is up. A tip that timed out before
@@ -601,6 +605,18 @@ case_tooltip_monitors() {
     hover_close_button
     eventually with_tip tip_shows $((512 - tip_w)) $((py + 32)) ||
         fail "the tip is not whole on the left monitor (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
+}
+
+# At the display's scale the tip is as large as the panel's pixels are,
+# 20 of them below the pointer, every pixel as --screenshot --scale draws it.
+case_tooltip_scale2() {
+    xft_dpi 192
+    tip_scale=2
+    start_kestavo
+    expected_tip
+    hover_close_button
+    eventually with_tip tip_shows $((px + 546)) $((py + 64)) ||
+        fail "the tip at scale 2 is not whole beside the pointer (at $(tip_rect), ${tip_w}x$tip_h expected)"
 }
 
 # Above a locked panel and whatever covers the screen with it, the lock
