@@ -1,8 +1,11 @@
 # The Wayland end-to-end cases of the close button's tip, a surface of its
 # own beside the pointer. Sourced by e2e.sh.
 
-# The tip as grim shows it, frame included: "X Y W H" of the box around
-# its pale yellow, grown by the 1-pixel frame; nothing when no tip shows.
+# The tip as grim shows it, in the output's device pixels, frame
+# included: "X Y W H" of the box around its pale yellow, grown by the
+# frame, a pixel of the panel's (tip_scale below); nothing when no tip
+# shows.
+tip_scale=1
 tip_rect() {
     grim "$work/tip-screen.png"
     local box w h x y
@@ -11,35 +14,36 @@ tip_rect() {
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
     ((w > 0 && h > 0)) || return 1
-    echo "$((x - 1)) $((y - 1)) $((w + 2)) $((h + 2))"
+    echo "$((x - tip_scale)) $((y - tip_scale)) $((w + 2 * tip_scale)) $((h + 2 * tip_scale))"
 }
 tip_up() { tip_rect >/dev/null; }
 tip_gone() { ! tip_up; }
-# tip_shows X Y: the tip stands at X, Y, whole, every pixel as
-# --screenshot --hover shows it, but for the arrow of the pointer 20 pixels
-# above, which the compositor may draw over the tip's top left corner.
+# tip_shows X Y: the tip stands at X, Y (the panel's pixels), whole, every
+# pixel as --screenshot --hover shows it, but for the arrow of the pointer
+# 20 pixels above, which the compositor may draw over the tip's top left
+# corner.
 tip_shows() {
-    local at
+    local at s=$tip_scale
     read -r -a at < <(tip_rect) || return 1
-    ((at[0] == $1 && at[1] == $2)) || return 1
+    ((at[0] == $1 * s && at[1] == $2 * s)) || return 1
     ((at[2] == tip_w && at[3] == tip_h)) || return 1
-    local from=$((hover_x - at[0] > 0 ? hover_x - at[0] : 0))
-    local arrow="rectangle $from,0 $((from + 16)),5"
+    local from=$((hover_x * s - at[0] > 0 ? hover_x * s - at[0] : 0))
+    local arrow="rectangle $from,0 $((from + 16 * s)),$((5 * s))"
     convert "$work/tip-screen.png" -crop "${at[2]}x${at[3]}+${at[0]}+${at[1]}" +repage -alpha off \
         -fill black -draw "$arrow" "$work/tip-shown.png"
-    convert "$work/hover.png" -crop "${at[2]}x${at[3]}+273+32" +repage -alpha off \
+    convert "$work/hover.png" -crop "${at[2]}x${at[3]}+$((273 * s))+$((32 * s))" +repage -alpha off \
         -fill black -draw "$arrow" "$work/tip-expected.png"
     [[ $(compare -metric AE "$work/tip-shown.png" "$work/tip-expected.png" null: 2>&1) == 0 ]]
 }
 
-# The tip's pixels, frame and text, as --screenshot --hover shows them,
-# and its size there in tip_w and tip_h.
+# The tip's pixels, frame and text, as --screenshot --hover shows them at
+# the output's scale, and its size there in tip_w and tip_h.
 expected_tip() {
-    "$kestavo_bin" --screenshot "$work/hover.png" --hover
+    "$kestavo_bin" --screenshot "$work/hover.png" --hover --scale "$tip_scale"
     local box
     box=$(convert "$work/hover.png" -alpha off -fill black +opaque '#FFFFE1' -fill white -opaque '#FFFFE1' -format '%@' info:)
     [[ $box =~ ^([0-9]+)x([0-9]+) ]] || fail "no tip in --screenshot --hover"
-    tip_w=$((BASH_REMATCH[1] + 2)) tip_h=$((BASH_REMATCH[2] + 2))
+    tip_w=$((BASH_REMATCH[1] + 2 * tip_scale)) tip_h=$((BASH_REMATCH[2] + 2 * tip_scale))
 }
 
 # The pointer comes to rest on the close knob; its tip shows 20 pixels
@@ -125,4 +129,19 @@ case_tooltip_leaves() {
     eventually tip_gone || fail "the tip stayed after the pointer left the panel"
     pointer abs $((px + 273)) $((py + 12))
     eventually tip_up || fail "no tip when the pointer came back"
+}
+
+# On an output of scale 2 the tip's buffer holds the output's device
+# pixels, as the panel's does: every one as --screenshot --scale 2 draws it.
+case_tooltip_scale2() {
+    output_set resolution 1920x1080
+    output_set scale 2
+    screen_w=960 screen_h=540 tip_scale=2
+    px=$(centred 285 "$screen_w")
+    py=$(centred 153 "$screen_h")
+    start_kestavo
+    expected_tip
+    hover_close_button
+    eventually with_tip tip_shows $((px + 273)) $((py + 32)) ||
+        fail "the tip at scale 2 is not whole beside the pointer (at $(tip_rect), ${tip_w}x$tip_h expected)"
 }
