@@ -106,6 +106,7 @@ done < <(find "$build/tests" -name '*_test.exe' | sort)
 echo "== kestavo.exe end to end"
 source "$root/tests/win32/lib.sh"
 source "$root/tests/win32/e2e.sh"
+source "$root/tests/win32/tooltip.sh"
 source "$root/tests/win32/hostile.sh"
 
 # Wine reads the monitors when its session starts.

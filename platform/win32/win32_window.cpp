@@ -41,7 +41,8 @@ Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& 
       fonts_(fonts),
       desktop_(desktop),
       watch_(watch),
-      covers_(instance, [this] { checkSoon(); }) {
+      covers_(instance, [this] { checkSoon(); }),
+      tip_(instance, fonts) {
     bigIcon_ = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXICON));
     smallIcon_ = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXSMICON));
     registerClass(instance, bigIcon_, smallIcon_);
@@ -175,6 +176,8 @@ void Win32Window::invalidate(const forms::PixelRect& r) {
     RECT native{r.x, r.y, r.right(), r.bottom()};
     ::InvalidateRect(hwnd_, &native, FALSE);
 }
+
+void Win32Window::showTooltip(const forms::Tooltip* tip) { tip_.show(tip, hwnd_); }
 
 // Modal: the box's own message loop keeps dispatching WM_TIMER to the
 // form, and it disables the form while it shows.

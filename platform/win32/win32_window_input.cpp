@@ -28,9 +28,22 @@ bool altHeld() { return (::GetKeyState(VK_MENU) & 0x8000) != 0; }
 // A move may be posted: it only points, and it claims only the buttons
 // that real input holds.
 void Win32Window::mouseMove(std::uintptr_t wParam, std::intptr_t lParam) {
+    if (!trackingLeave_) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd_, 0};
+        trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+    }
+    // Only buttons that real input holds: a posted move claims none.
     std::int16_t buttons = static_cast<std::int16_t>(buttonMask(wParam) & watch_.buttons());
     app_.mouseMove(pixelsToTwips(GET_X_LPARAM(lParam)), pixelsToTwips(GET_Y_LPARAM(lParam)), buttons,
                    mouseShiftMask(wParam, altHeld()));
+}
+
+void Win32Window::mouseLeft() {
+    trackingLeave_ = false;
+    // Told late, the pointer may be back already: then it has not left.
+    POINT at{};
+    bool back = ::GetCursorPos(&at) && ::WindowFromPoint(at) == hwnd_;
+    if (!back) app_.mouseLeft();
 }
 
 // The window holds the mouse while any button is down, as a press on a

@@ -113,7 +113,8 @@ void adoptAndWait(HWND panel) {
 }
 
 // A topmost window of ours shown over the middle of `target`, until one
-// of the panel's windows lies over that point again.
+// of the panel's windows lies over that point again; then the class of
+// the window that lies there.
 void windowOver(HWND target) {
     RECT r{};
     ::GetWindowRect(target, &r);
@@ -128,7 +129,11 @@ void windowOver(HWND target) {
         above = ::WindowFromPoint(middle) == ours;
         if (above) ::Sleep(10);
     }
-    std::printf("covered=%d\n", above ? 0 : 1);
+    wchar_t top[64] = L"none";
+    if (HWND there = ::WindowFromPoint(middle)) ::GetClassNameW(there, top, 64);
+    char name[64] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, top, -1, name, sizeof name, nullptr, nullptr);
+    std::printf("covered=%d top=%s\n", above ? 0 : 1, name);
 }
 
 void addExStyle(HWND panel, LONG_PTR bits) {
@@ -137,7 +142,7 @@ void addExStyle(HWND panel, LONG_PTR bits) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_intruder [--cover] ACTION\n"
+                 "usage: kestavo_intruder [--cover|--tip] ACTION\n"
                  "  ACTION: close | endsession | post-close | post-sysclose | hide | minimize | notopmost |\n"
                  "          move | resize | quit-thread | quit-window | post-destroy | send-destroy | region |\n"
                  "          parent-and-leave | parent-and-wait | owner-and-leave | layered | child-style |\n"
@@ -146,7 +151,8 @@ int usage() {
                  "          forge KIND TEXT | forge-click post|send X Y | backspaces | sendinput TEXT\n"
                  "  KIND: post-char | post-keydown | post-syskeydown | post-imechar | post-unichar |\n"
                  "        send-char | send-keydown | send-syskeydown | send-imechar (tests/win32/forged_keys.h)\n"
-                 "  --cover: at the cover of the first monitor other than the primary\n");
+                 "  --cover: at the cover of the first monitor other than the primary\n"
+                 "  --tip: at the close button's tip\n");
     return 2;
 }
 
@@ -154,13 +160,16 @@ int usage() {
 
 int main(int argc, char** argv) {
     bool atCover = argc > 1 && std::string(argv[1]) == "--cover";
-    if (atCover) {
+    bool atTip = argc > 1 && std::string(argv[1]) == "--tip";
+    if (atCover || atTip) {
         --argc;
         ++argv;
     }
     std::string action = argc > 1 ? argv[1] : "";
-    // The cover is pushed at as the panel is.
-    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr) : panelWindow();
+    // The cover and the tip are pushed at as the panel is.
+    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr)
+                 : atTip ? ::FindWindowW(L"KestavoTip", nullptr)
+                         : panelWindow();
     if (panel == nullptr) {
         std::printf("window=0\n");
         return 0;

@@ -85,6 +85,25 @@ bool screenSaverRunning() {
     return running != FALSE;
 }
 
+// The close button's tip, shown: a window of its own, owned by the panel,
+// that never takes the activation; "none" for its rectangle when it hides.
+struct Tip {
+    bool shown = false;
+    std::string where = "none";
+    bool owned = false;
+    bool inert = false;  // a topmost tool window that takes no activation
+};
+Tip tip(HWND panel) {
+    HWND window = ::FindWindowW(L"KestavoTip", nullptr);
+    Tip t;
+    if (window == nullptr || !::IsWindowVisible(window)) return t;
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    LONG_PTR exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+    constexpr LONG_PTR kInert = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    return {true, rect(r), panel != nullptr && ::GetWindow(window, GW_OWNER) == panel, (exStyle & kInert) == kInert};
+}
+
 std::vector<Field> state() {
     HWND panel = panelWindow();
     RECT window{};
@@ -109,6 +128,7 @@ std::vector<Field> state() {
     auto down = [](int button) { return (::GetAsyncKeyState(button) & 0x8000) != 0; };
     int buttons = (down(VK_LBUTTON) ? 1 : 0) | (down(VK_RBUTTON) ? 2 : 0) | (down(VK_MBUTTON) ? 4 : 0);
     std::pair<int, std::string> shownCovers = covers();
+    Tip shownTip = tip(panel);
     return {{"window", flag(panel != nullptr)},
             {"rect", rect(window)},
             {"topmost", flag(topmost)},
@@ -127,7 +147,11 @@ std::vector<Field> state() {
             {"region", flag(region)},
             {"owned", flag(panel != nullptr && ::GetWindow(panel, GW_OWNER) != nullptr)},
             {"covers", std::to_string(shownCovers.first)},
-            {"coverrects", shownCovers.second}};
+            {"coverrects", shownCovers.second},
+            {"tip", flag(shownTip.shown)},
+            {"tiprect", shownTip.where},
+            {"tipowned", flag(shownTip.owned)},
+            {"tipinert", flag(shownTip.inert)}};
 }
 
 void print(const std::vector<Field>& fields) {
