@@ -111,9 +111,11 @@ void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t
     float localX = x;
     float localY = y;
     Control* under = controlAt(x, y, localX, localY);
-    PixelRect tipShown = tooltipBox();
-    tooltip_.pointerOver(buttons == 0 ? under : nullptr, twipsToPixels(x), twipsToPixels(y), now());
-    if (!tooltip_.visible()) invalidate(tipShown);
+    bool tipShown = tooltip_.visible();
+    PixelRect window = form_->screenPixelRect();
+    tooltip_.pointerOver(buttons == 0 ? under : nullptr, window.x + twipsToPixels(x), window.y + twipsToPixels(y),
+                         now());
+    if (tipShown && !tooltip_.visible()) host_->showTooltip(nullptr);
     Control* target = routed(under, x, y, localX, localY);
     deliver([&] {
         if (target != nullptr) {
@@ -237,6 +239,11 @@ void Application::keyDown(std::int16_t keyCode, std::int16_t shift) {
     }
 }
 
+void Application::mouseLeft() {
+    if (ended_ || form_ == nullptr) return;
+    hideTooltip();
+}
+
 void Application::typeText(std::string_view utf8) {
     if (ended_ || modal() || form_ == nullptr) return;
     if (Control* focused = form_->focused()) {
@@ -305,20 +312,13 @@ void Application::serveTimers() {
             if (next->onTimer) next->onTimer();
         });
     }
-    PixelRect tipShown = tooltipBox();
-    if (tooltip_.serve(current)) invalidate(tooltip_.visible() ? tooltipBox() : tipShown);
+    if (!ended_ && tooltip_.serve(current, measurer_)) host_->showTooltip(tooltip_.visible() ? &tooltip_ : nullptr);
 }
 
-PixelRect Application::tooltipBox() const {
-    if (!tooltip_.visible() || form_ == nullptr) return {};
-    PixelRect whole = form_->screenPixelRect();
-    return tooltip_.box(measurer_, {0, 0, whole.width, whole.height});
-}
-
-// What the tip covered is painted again once it is gone.
 void Application::hideTooltip() {
-    invalidate(tooltipBox());
+    bool shown = tooltip_.visible();
     tooltip_.hide();
+    if (shown && host_ != nullptr) host_->showTooltip(nullptr);
 }
 
 void Application::timerChanged(Timer& timer) {
@@ -390,7 +390,10 @@ void Application::invalidate(const PixelRect& windowRect) const {
     if (host_ != nullptr && !windowRect.empty()) host_->invalidate(windowRect);
 }
 
+// A tip stands beside the pointer, not beside the form: it goes when the
+// form moves.
 void Application::formGeometryChanged() {
+    hideTooltip();
     if (host_ != nullptr) host_->windowGeometryChanged();
     if (form_ != nullptr) form_->invalidate();
 }

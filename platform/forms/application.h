@@ -34,6 +34,11 @@ public:
     virtual void invalidate(const PixelRect& windowRect) = 0;
     // Modal: returns when the user dismisses the box. Timers go on meanwhile.
     virtual int messageBox(const MessageBoxRequest& request) = 0;
+    // Shows `tip` in a small window of its own beside the pointer, above
+    // the form and whatever the form keeps above it, taking no input, the
+    // focus or the foreground; nullptr takes it away. The tip is the
+    // runtime's and stays as it is until the next call.
+    virtual void showTooltip(const Tooltip* tip) = 0;
 };
 
 // The forms runtime of one program with one form: it routes the backend's
@@ -62,6 +67,9 @@ public:
     void mouseUp(float x, float y, std::int16_t button, std::int16_t shift);
     void keyDown(std::int16_t keyCode, std::int16_t shift);
     void typeText(std::string_view utf8);
+    // The pointer left the window (the runtime's forms know no such event:
+    // only the tip goes).
+    void mouseLeft();
     // A close asked for from outside the program; QueryUnload may refuse.
     void requestClose(std::int16_t reason);
 
@@ -107,8 +115,6 @@ public:
     int exitStatus() const { return exitStatus_; }
     bool modal() const { return modalDepth_ > 0; }
     const Tooltip& tooltip() const { return tooltip_; }
-    // The tip's box in window pixels while it shows; empty otherwise.
-    PixelRect tooltipBox() const;
 
     // Bookkeeping that the controls and the form call.
     void timerChanged(Timer& timer);

@@ -37,6 +37,8 @@ public:
 
     // A window of ours that may lie in the shield, or None.
     void allowChild(Window own) { children_.allow(own); }
+    // The tip's window, which may lie there too, or None.
+    void allowTip(Window tip) { children_.allowTip(tip); }
 
     void observe(const XEvent& event);
     // True once the shield holds (or none is wanted).

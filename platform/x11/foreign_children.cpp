@@ -14,7 +14,7 @@ bool ForeignChildren::observe(const XEvent& event) {
     switch (event.type) {
     case MapNotify:
         if (event.xmap.event != parent_ || event.xmap.window == parent_) return false;
-        if (event.xmap.window != own_) mapped_.push_back({event.xmap.window, false});
+        if (event.xmap.window != own_ && event.xmap.window != tip_) mapped_.push_back({event.xmap.window, false});
         return true;
     case UnmapNotify:
         if (event.xunmap.event != parent_ || event.xunmap.window == parent_) return false;

@@ -10,13 +10,15 @@ namespace kestavo::x11 {
 // shows: any client may make a child of any window. Each that is mapped is
 // unmapped again at once, and the lock shows again. The owner selects
 // SubstructureNotifyMask on the parent, with its other events, and names
-// the one child of its own that may stay (the message box in the shield).
+// the children of its own that may stay (the message box and the tip, in
+// the shield).
 class ForeignChildren {
 public:
     explicit ForeignChildren(Display* display) : display_(display) {}
 
     void watch(Window parent);
     void allow(Window own) { own_ = own; }
+    void allowTip(Window tip) { tip_ = tip; }
 
     // Looks at an event; true if it told of a child of the parent's.
     bool observe(const XEvent& event);
@@ -29,6 +31,7 @@ private:
     Display* display_;
     Window parent_ = None;
     Window own_ = None;
+    Window tip_ = None;
     struct Child {
         Window window;
         bool unmapSent;

@@ -30,6 +30,8 @@ public:
     // A window of ours that may lie in the shield (the message box), or
     // None.
     void allowInShield(Window own) { shield_.allowChild(own); }
+    // The tip's window, which may lie there too, or None.
+    void allowTipInShield(Window tip) { shield_.allowTip(tip); }
 
     void observe(const XEvent& event);
     // True once all holds.

@@ -22,6 +22,11 @@ void X11DesktopServices::keepAbove(Window owned) {
     if (owned_ != None) raise();
 }
 
+void X11DesktopServices::keepTip(Window tip) {
+    tip_ = tip;
+    if (tip_ != None) raise();
+}
+
 void X11DesktopServices::keepBelow(Window cover) {
     cover_ = cover;
     if (cover_ != None) raise();
@@ -156,10 +161,11 @@ void X11DesktopServices::grabKeyboard() {
                     GrabSuccess;
 }
 
-// Ours from the bottom: the screen cover, the form, the box above it.
+// Ours from the bottom: the screen cover, the form, the tip and the box
+// above it.
 std::vector<Window> X11DesktopServices::stack() const {
     std::vector<Window> windows;
-    for (Window w : {cover_, form_, owned_}) {
+    for (Window w : {cover_, form_, tip_, owned_}) {
         if (w != None) windows.push_back(w);
     }
     return windows;

@@ -35,6 +35,9 @@ public:
     void attach(Window form) { form_ = form; }
     // A window of ours kept above the form (the message box); None for none.
     void keepAbove(Window owned);
+    // The tip's window, kept above the form and below the message box;
+    // None for none.
+    void keepTip(Window tip);
     // A window of ours kept right below the form and above every other
     // (the screen cover); None for none.
     void keepBelow(Window cover);
@@ -76,6 +79,7 @@ private:
     const forms::Clock& clock_;
     Window form_ = None;
     Window owned_ = None;
+    Window tip_ = None;
     Window cover_ = None;
     StackingOrder stacking_;
     RaiseBudget raiseBudget_;

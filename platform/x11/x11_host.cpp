@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -25,7 +26,8 @@ namespace {
 
 // SubstructureNotify tells of windows that other clients map inside ours.
 constexpr long kEventMask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | SubstructureNotifyMask | FocusChangeMask;
+                            PointerMotionMask | LeaveWindowMask | StructureNotifyMask | SubstructureNotifyMask |
+                            FocusChangeMask;
 
 Window createWindow(const Connection& connection) {
     Display* display = connection.display();
@@ -70,6 +72,7 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
 }
 
 X11Host::~X11Host() {
+    tip_.reset();
     inputMethod_.reset();
     XDestroyWindow(display_, window_);
 }
@@ -133,6 +136,8 @@ void X11Host::followShield() {
     } else {
         buffer_.retarget(window_, 0, 0);
     }
+    // A tip shows above the shield, or above the form once it is gone.
+    if (tip_ != nullptr) showTooltip(&app_.tooltip());
 }
 
 bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped_ : covering_.shieldMapped(); }
@@ -142,6 +147,7 @@ bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped
 bool X11Host::enforce() {
     bool held = covering_.enforce();
     followShield();
+    keepTip();
     if (kept_.destroyed()) return false;
     held = children_.enforce() && held;
     return kept_.enforce() && held;
@@ -206,7 +212,52 @@ void X11Host::setIcon() {
 
 void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty(windowRect); }
 
+// Beside the pointer, whole on the monitor that holds it; in the shield
+// while that covers the screen, as the message box is.
+// The runtime's pixels are the panel's: at a scale the tip's root pixels
+// are as many more, counted from the primary monitor, as the form's.
+void X11Host::showTooltip(const forms::Tooltip* tip) {
+    desktop_.keepTip(None);
+    covering_.allowTipInShield(None);
+    tip_.reset();
+    if (tip == nullptr) return;
+    const forms::PixelRect& primary = connection_.primary();
+    const cairo_backend::PixelScale& scale = connection_.scale();
+    forms::PixelRect monitor =
+        monitorAt(connection_, primary.x + scale.edge(tip->pointerX()), primary.y + scale.edge(tip->pointerY()));
+    // The monitor's whole panel pixels: a tip inside them lies on it.
+    auto inward = [&](int rootPixel, int origin, bool up) {
+        double panel = (rootPixel - origin) / scale.factor();
+        return static_cast<int>(up ? std::ceil(panel) : std::floor(panel));
+    };
+    int left = inward(monitor.x, primary.x, true);
+    int top = inward(monitor.y, primary.y, true);
+    forms::PixelRect area{left, top, inward(monitor.right(), primary.x, false) - left,
+                          inward(monitor.bottom(), primary.y, false) - top};
+    forms::PixelRect rect = scale.rect(tip->placedIn(area));
+    rect.x += primary.x;
+    rect.y += primary.y;
+    Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
+    tip_ = std::make_unique<TooltipWindow>(connection_, *tip, parent, rect);
+    covering_.allowTipInShield(tip_->window());
+    desktop_.keepTip(tip_->window());
+}
+
+// What another client did to the tip's window is undone, and a tip mapped
+// again goes back above the form; one destroyed is gone.
+void X11Host::keepTip() {
+    if (tip_ == nullptr) return;
+    if (tip_->destroyed()) {
+        desktop_.keepTip(None);
+        covering_.allowTipInShield(None);
+        tip_.reset();
+    } else if (tip_->enforce()) {
+        desktop_.keepTip(tip_->window());
+    }
+}
+
 void X11Host::flushPaint() {
+    if (tip_ != nullptr) tip_->flushPaint();
     if (!targetMapped() || !buffer_.dirty()) return;
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
                   forms::paintedArea(app_));
@@ -234,6 +285,7 @@ void X11Host::handle(XEvent& event) {
     kept_.observe(event);
     covering_.observe(event);
     if (children_.observe(event)) return;
+    if (tip_ != nullptr && tip_->handle(event)) return;
     switch (event.type) {
     case Expose:
         if (event.xexpose.window == buffer_.target()) {
@@ -280,6 +332,12 @@ void X11Host::handle(XEvent& event) {
         if (std::int16_t mask = buttonMask(b.button)) {
             app_.mouseUp(twips(b.x_root - placed_.x), twips(b.y_root - placed_.y), mask, shiftMask(b.state));
         }
+        break;
+    }
+    case LeaveNotify: {
+        // Into another window, not into one of its own children or a grab.
+        const XCrossingEvent& c = event.xcrossing;
+        if (c.window == window_ && c.mode == NotifyNormal && c.detail != NotifyInferior) app_.mouseLeft();
         break;
     }
     case KeyPress:

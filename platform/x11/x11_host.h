@@ -10,6 +10,7 @@
 #include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
 #include "platform/x11/screen_covering.h"
+#include "platform/x11/tooltip_window.h"
 #include "platform/x11/x11_desktop_services.h"
 
 namespace kestavo::x11 {
@@ -35,6 +36,7 @@ public:
     void showWindow() override;
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
+    void showTooltip(const forms::Tooltip* tip) override;
 
     // An event of the form's window.
     void handle(XEvent& event);
@@ -55,6 +57,7 @@ private:
     void keyPress(XKeyEvent& event);
     void followShield();
     bool targetMapped() const;
+    void keepTip();
     void settle();
 
     Connection& connection_;
@@ -69,6 +72,7 @@ private:
     unsigned shieldGeneration_ = 0;
     std::unique_ptr<InputMethod> inputMethod_;
     BackBuffer buffer_;
+    std::unique_ptr<TooltipWindow> tip_;
     // Where the window stands in root pixels, or is about to.
     forms::PixelRect placed_{};
     bool mapped_ = false;

@@ -23,6 +23,7 @@ source "$here/lib.sh"
 source "$here/output_cases.sh"
 source "$here/input_cases.sh"
 source "$here/../text_stack.sh"
+source "$here/tooltip_cases.sh"
 
 case_first_view() {
     start_window

@@ -37,6 +37,8 @@ int usage() {
         "  close WIN                send WM_DELETE_WINDOW\n"
         "  named NAME               how many windows are titled NAME, the lock's\n"
         "                           shield in the composite overlay window too\n"
+        "  tip [shield]             id of the viewable tooltip window, with shield\n"
+        "                           in the lock's shield too; status 1 if none\n"
         "  shaped WIN               'unshaped' if neither WIN's bounding nor its\n"
         "                           input shape cuts anything away\n"
         "  stack WIN...             'top' if the top viewable windows are WIN...,\n"
@@ -209,6 +211,46 @@ int named(Display* display, const char* name) {
         XCompositeReleaseOverlayWindow(display, root);
     }
     std::printf("%d\n", found);
+    return 0;
+}
+
+// The viewable window of the tooltip's class ("tooltip", "Kestavo") under
+// `window`, or None.
+Window tipUnder(Display* display, Window window) {
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint)) {
+        bool match = hint.res_name != nullptr && hint.res_class != nullptr && std::strcmp(hint.res_name, "tooltip") == 0 &&
+                     std::strcmp(hint.res_class, "Kestavo") == 0;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (match && viewable(display, window)) return window;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (XQueryTree(display, window, &root, &parent, &list, &count)) {
+        for (unsigned i = 0; i < count && found == None; ++i) found = tipUnder(display, list[i]);
+        if (list != nullptr) XFree(list);
+    }
+    return found;
+}
+
+// The tip's window under the root, or with `shield` in the lock's shield.
+// Asking for the composite overlay window maps it where nobody holds it,
+// and the pointer then leaves every other window.
+int tip(Display* display, bool shield) {
+    Window root = DefaultRootWindow(display);
+    Window found = tipUnder(display, root);
+    int event = 0;
+    int error = 0;
+    if (found == None && shield && XCompositeQueryExtension(display, &event, &error)) {
+        found = tipUnder(display, XCompositeGetOverlayWindow(display, root));
+        XCompositeReleaseOverlayWindow(display, root);
+    }
+    if (found == None) return 1;
+    std::printf("0x%lx\n", found);
     return 0;
 }
 
@@ -492,6 +534,8 @@ int main(int argc, char** argv) {
         status = grab(display, argv[2]);
     } else if (command == "named" && argc == 3) {
         status = named(display, argv[2]);
+    } else if (command == "tip" && (argc == 2 || (argc == 3 && std::string(argv[2]) == "shield"))) {
+        status = tip(display, argc == 3);
     } else if (command == "shaped" && argc == 3) {
         status = shaped(display, parseWindow(argv[2]));
     } else if (command == "close" && argc == 3) {
