@@ -271,8 +271,9 @@ case_about_box() {
 # of pango's text stack.
 case_text_stack() {
     start_kestavo
-    xdotool mousemove $((px + 273)) $((py + 12))
-    eventually eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
+    # The tip shows for 5 s: a busy machine may look too late, and hovers again.
+    hover_close_button
+    eventually with_tip true || fail "no tip over the close button"
     lock secret
     watch_blink
     type_text wrong
