@@ -27,7 +27,7 @@ PamUnlockCheck::PamUnlockCheck(posix::DescriptorWatch& watch, std::string servic
     spawn();
 }
 
-PamUnlockCheck::~PamUnlockCheck() { stop(); }
+PamUnlockCheck::~PamUnlockCheck() { endChild(); }
 
 bool PamUnlockCheck::spawn() {
     int pair[2];
@@ -46,7 +46,7 @@ bool PamUnlockCheck::spawn() {
     return true;
 }
 
-void PamUnlockCheck::stop() {
+void PamUnlockCheck::endChild() {
     if (socket_ < 0) return;
     watch_.forget(socket_);
     close(socket_);
@@ -82,7 +82,7 @@ void PamUnlockCheck::readable() {
     if (length < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (length <= 0) {
         // The child died: a new one serves the next attempt.
-        stop();
+        endChild();
         posix::warn("the PAM process ended; a new one checks the next password");
         spawn();
         if (busy()) finish(false, kChildLost);

@@ -28,10 +28,12 @@ public:
 
     // The child's process, or 0 while there is none.
     pid_t child() const { return child_; }
+    // Ends the child, which the next check starts again: a panel that
+    // locked with the login password once keeps no PAM process after.
+    void endChild();
 
 private:
     bool spawn();
-    void stop();
     void readable();
     void finish(bool accepted, std::string error = {});
 
