@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/children.h"
+
 namespace kestavo::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -32,9 +34,10 @@ inline double percentile(std::vector<double> values, double share) {
 }
 inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
-// Starts `args` as a child; `quiet` sends its output to /dev/null.
+// Starts `args` as a child that ends with the bench; `quiet` sends its
+// output to /dev/null.
 inline pid_t spawn(const std::vector<std::string>& args, bool quiet = false) {
-    pid_t pid = fork();
+    pid_t pid = forkChild();
     if (pid == 0) {
         if (quiet) {
             int null = open("/dev/null", O_WRONLY);
@@ -48,12 +51,6 @@ inline pid_t spawn(const std::vector<std::string>& args, bool quiet = false) {
         _exit(127);
     }
     return pid;
-}
-
-inline void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 // The scheduler's account of a process: time on a CPU and the number of

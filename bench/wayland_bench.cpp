@@ -92,7 +92,7 @@ void measureKestavo(const std::string& binary, Client& client, bool clickFirst, 
         return !client.pointerInside();
     }, "input withheld"));
     figures.coveredMs.push_back(waitFor(start, [&] { return everyOutputShows(kKestavoGrey); }, "the cover"));
-    waitpid(enter, nullptr, 0);
+    reap(enter);
     idleAndMemory(pid, figures);
     runToEnd({"wtype", "secret"});
     runToEnd({"wtype", "-k", "Return"});
@@ -106,15 +106,19 @@ void measureKestavo(const std::string& binary, Client& client, bool clickFirst, 
     figures.wtypeMs.push_back(msSince(start));
 }
 
-// bubblewrap's report names the process it started.
-pid_t childPid(const std::string& info) {
+// bubblewrap's report names the sandbox's first process; the command it
+// runs is that one's child.
+pid_t commandPid(const std::string& info) {
     for (int i = 0; i < 1000; ++i) {
         std::ifstream file(info);
         std::stringstream text;
         text << file.rdbuf();
         std::string all = text.str();
         std::size_t at = all.find("\"child-pid\":");
-        if (at != std::string::npos) return std::atoi(all.c_str() + at + 12);
+        if (at != std::string::npos) {
+            std::vector<pid_t> command = childrenOf(std::atoi(all.c_str() + at + 12));
+            if (!command.empty()) return command.front();
+        }
         sleepMs(5);
     }
     throw std::runtime_error("bwrap named no child");
@@ -133,7 +137,7 @@ void measureSwaylock(const Compositor& compositor, Figures& figures) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t bwrap = fork();
+    pid_t bwrap = forkChild();
     if (bwrap == 0) {
         // bwrap writes the pid of what it started to descriptor 3.
         int fd = open(info.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -145,11 +149,11 @@ void measureSwaylock(const Compositor& compositor, Figures& figures) {
         _exit(127);
     }
     figures.coveredMs.push_back(waitFor(start, [&] { return everyOutputShows(kSwaylockGrey); }, "swaylock's cover"));
-    pid_t swaylock = childPid(info);
+    pid_t swaylock = commandPid(info);
     idleAndMemory(swaylock, figures);
     kill(swaylock, SIGUSR1);
     waitFor(Clock::now(), [&] { return pixel(10, 10) != kSwaylockGrey; }, "swaylock's unlock");
-    waitpid(bwrap, nullptr, 0);
+    reap(bwrap);
 }
 
 // What bubblewrap itself takes to start a program from the root.
@@ -162,7 +166,7 @@ double bwrapMs(const Compositor& compositor) {
 }
 
 std::optional<std::string> debian13Root() {
-    FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian13_root.sh --find 2>/dev/null", "r");
+    FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian_root.sh 13 --find 2>/dev/null", "r");
     if (pipe == nullptr) return std::nullopt;
     char path[4096] = {};
     bool found = std::fgets(path, sizeof path, pipe) != nullptr;
@@ -249,7 +253,7 @@ int main(int argc, char** argv) {
         hostFigures(argv[1], runs);
         std::optional<std::string> root = debian13Root();
         if (!root) {
-            std::puts("no Debian 13 root (bash scripts/debian13_root.sh makes it): no sway 1.10 figures");
+            std::puts("no Debian 13 root (bash scripts/debian_root.sh 13 makes it): no sway 1.10 figures");
             return 0;
         }
         rootFigures(argv[1], *root, runs);

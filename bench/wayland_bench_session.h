@@ -40,8 +40,7 @@ constexpr uid_t kCompositorUid = 64990;
 inline void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 inline int runToEnd(const std::vector<std::string>& args) {
-    int status = 0;
-    waitpid(spawn(args, true), &status, 0);
+    int status = reap(spawn(args, true));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -73,6 +72,7 @@ public:
         char dirTemplate[] = "/tmp/kestavo-wl-bench.XXXXXX";
         if (mkdtemp(dirTemplate) == nullptr) throw std::runtime_error("mkdtemp");
         dir_ = dirTemplate;
+        removeWithBench(dir_);
         chmod(dir_.c_str(), 0755);
         runtime_ = dir_ + "/runtime";
         mkdir(runtime_.c_str(), 0700);
@@ -86,7 +86,8 @@ public:
         if (getuid() == 0) {
             if (chown(runtime_.c_str(), kCompositorUid, kCompositorUid) != 0) throw std::runtime_error("chown");
             std::string id = std::to_string(kCompositorUid);
-            args.insert(args.end(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+            // The change of user clears the parent-death signal: it is set again.
+            args.insert(args.end(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--pdeathsig", "KILL"});
         }
         for (const char* a : {"env", "-i", "PATH=/usr/bin:/bin"}) args.emplace_back(a);
         args.push_back("HOME=" + dir_);
@@ -113,18 +114,20 @@ public:
     ~Compositor() {
         stop(pid_);
         std::filesystem::remove_all(dir_);
+        removedByBench(dir_);
     }
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
     // A command from the compositor's root, if it has one, with `binds`
     // before it: under bubblewrap, the root read-only, fresh /dev, /proc
-    // and /tmp, ended with bwrap.
+    // and /tmp, everything in it ended with bwrap, and bwrap with the
+    // bench. The command is the child of the sandbox's first process.
     std::vector<std::string> inRoot(std::vector<std::string> binds) const {
         if (root_.empty()) return {};
-        std::vector<std::string> args = {"bwrap", "--die-with-parent", "--ro-bind", root_, "/", "--dev", "/dev",
-                                         "--proc", "/proc", "--perms", "1777", "--tmpfs", "/dev/shm", "--perms",
-                                         "1777", "--tmpfs", "/tmp"};
+        std::vector<std::string> args = {"bwrap", "--die-with-parent", "--unshare-pid", "--ro-bind", root_, "/",
+                                         "--dev", "/dev", "--proc", "/proc", "--perms", "1777", "--tmpfs",
+                                         "/dev/shm", "--perms", "1777", "--tmpfs", "/tmp"};
         args.insert(args.end(), binds.begin(), binds.end());
         return args;
     }

@@ -57,7 +57,7 @@ std::vector<double> backOnTopUs(Display* display, Panel& panel, int raises) {
 pid_t startRival(int periodUs, Window& window) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_t pid = fork();
+    pid_t pid = forkChild();
     if (pid == 0) {
         Display* display = XOpenDisplay(nullptr);
         Window mine = mapRival(display);
@@ -86,7 +86,7 @@ pid_t startRival(int periodUs, Window& window) {
 pid_t startFighter() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_t pid = fork();
+    pid_t pid = forkChild();
     if (pid == 0) {
         Display* display = XOpenDisplay(nullptr);
         XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);

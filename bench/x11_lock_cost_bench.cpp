@@ -79,8 +79,6 @@ void typePassword(Panel& panel) {
     panel.type("secret");
 }
 
-void reap(pid_t pid) { waitpid(pid, nullptr, 0); }
-
 void timeLock(Display* display, const std::string& binary, Figures& figures) {
     Panel panel(display, binary);
     figures.mappedMs.push_back(msSince(panel.started()));
@@ -135,8 +133,7 @@ void measureFloor(const std::string& floor, Figures& figures) {
 
 bool installed(const char* program) {
     pid_t pid = spawn({"sh", "-c", std::string("command -v ") + program}, true);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int status = reap(pid);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

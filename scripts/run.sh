@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh run
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
+cmake --build --preset release -j"${KESTAVO_JOBS:-$(nproc)}"
 exec bash scripts/run_panel.sh build/release/app/kestavo "$@"

@@ -4,6 +4,9 @@
 #   setup.sh run    building the panel and running it (scripts/run.sh)
 #   setup.sh test   that, and everything the tests use (scripts/test.sh);
 #                   also what it does with no argument
+#   setup.sh build  what the debug build, its unit tests and the X11 tests
+#                   take (the Debian 13 root of scripts/debian_root.sh)
+#   setup.sh SET --list   print the set's packages, install nothing
 #
 # Quick when everything is there already: one dpkg-query, and apt-get only
 # for what is missing. A new package goes on the line of what it serves.
@@ -26,11 +29,15 @@ private_display_packages=(
   xvfb xdotool imagemagick
 )
 
-# Every test, on top of the two sets above.
-test_packages=(
+# The debug build's unit tests and benchmarks, and the X11 tests.
+build_test_packages=(
   git libgtest-dev libgmock-dev googletest                            # unit and pixel tests
   libxtst-dev i3lock                                                  # the benchmarks, the X11 tests' rival; i3lock beside the panel
   xauth xinput x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox  # X11 end to end
+)
+
+# Every other test, on top of the sets above.
+test_packages=(
   bubblewrap                                                          # the system log, caught from outside
   libpam-wrapper xss-lock swayidle                                    # --locked: PAM without /etc, the idle tools
   sway wtype grim adwaita-icon-theme                                  # Wayland end to end, with a cursor theme
@@ -45,12 +52,18 @@ run)
   # With a desktop to run on, no private display is needed.
   if [[ -z ${WAYLAND_DISPLAY:-} && -z ${DISPLAY:-} ]]; then packages+=("${private_display_packages[@]}"); fi
   ;;
-test) packages=("${run_packages[@]}" "${private_display_packages[@]}" "${test_packages[@]}") ;;
+build) packages=("${run_packages[@]}" "${private_display_packages[@]}" "${build_test_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${private_display_packages[@]}" "${build_test_packages[@]}" "${test_packages[@]}") ;;
 *)
-  echo "usage: setup.sh [run|test]" >&2
+  echo "usage: setup.sh [run|test|build] [--list]" >&2
   exit 2
   ;;
 esac
+
+if [[ ${2:-} == --list ]]; then
+  echo "${packages[*]}"
+  exit 0
+fi
 
 # The installed ones among them, in one query; the rest are missing.
 declare -A installed=()

@@ -12,7 +12,9 @@ bash scripts/setup.sh test
 # The tests type Chinese text, which needs a UTF-8 locale; every Debian 12
 # has C.UTF-8, also where none is set.
 if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then export LC_ALL=C.UTF-8; fi
-jobs=$(nproc)
+# KESTAVO_JOBS, where set, is how many jobs each build and test run takes.
+export KESTAVO_JOBS=${KESTAVO_JOBS:-$(nproc)}
+jobs=$KESTAVO_JOBS
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -61,7 +63,13 @@ stage() {
   "$@" 2>&1 | tee "$logs/$name.log" || status=${PIPESTATUS[0]}
   read -r passed failed skipped < <(counts "$logs/$name.log") || true
   if [[ -z ${passed:-} ]]; then
-    summary+=("$name: no tests ran (status $status), see $logs/$name.log")
+    local first_error
+    first_error=$(grep -m 1 -E ': (fatal )?error: |^CMake Error' "$logs/$name.log" || true)
+    if [[ -n $first_error ]]; then
+      summary+=("$name: the build failed: $first_error (see $logs/$name.log)")
+    else
+      summary+=("$name: no tests ran (status $status), see $logs/$name.log")
+    fi
     all_failed=$((all_failed + 1))
     return
   fi
@@ -86,6 +94,9 @@ stage() {
 stage linux ctest_preset debug
 # The unit and pixel tests once more under AddressSanitizer and UBSan.
 stage sanitize ctest_preset sanitize -LE e2e
+# The debug build and its unit and X11 tests once more with Debian 13's
+# compiler and libraries, in its root.
+stage debian13 bash scripts/test_debian13.sh
 stage windows bash scripts/test_windows.sh
 stage packaging bash scripts/test_packaging.sh
 

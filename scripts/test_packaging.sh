@@ -35,9 +35,9 @@ finish() {
 }
 
 # The workflow presets' build steps run on every core too.
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-${KESTAVO_JOBS:-$(nproc)}}
 release=$root/build/release
-step "the release build" bash -c 'cmake --preset release && cmake --build --preset release -j"$(nproc)"'
+step "the release build" bash -c 'cmake --preset release && cmake --build --preset release -j"${KESTAVO_JOBS:-$(nproc)}"'
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt")
 [[ -n $version ]] || { fail "no project version in $release/CMakeCache.txt"; finish; }
 # The about box's web address is the package's home page.

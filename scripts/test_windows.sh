@@ -51,7 +51,14 @@ trap 'echo "test_windows: line $LINENO: \"$BASH_COMMAND\" failed with status $?"
 
 failures=0
 passes=0
+skips=0
 pass() { echo "  ok   $*"; passes=$((passes + 1)); }
+skip() { # skip WHAT REASON...
+  local what=$1
+  shift
+  echo "SKIP [windows.$what]: $*"
+  skips=$((skips + 1))
+}
 fail() { echo "  FAIL $*"; failures=$((failures + 1)); }
 check() { # check DESCRIPTION ACTUAL EXPECTED
   if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1: got '$2', expected '$3'"; fi
@@ -69,8 +76,13 @@ check "the loader may place it anywhere, with 64-bit addresses, and runs no data
     grep -c ' \.reloc ')" 3,1
 check "it has the stack protector and fortified calls" \
   "$(strings "$kestavo_exe" | grep -cE '^\*\*\* (stack smashing|buffer overflow) detected' || true)" 2
-check "it reads no environment variable" \
-  "$(grep -ciE 'GetEnvironmentVariable|ExpandEnvironmentStrings|getenv|dupenv' <<<"$dump" || true)" 0
+# The program's own objects, not the whole exe: GCC 14's libstdc++ reads
+# GLIBCXX_TUNABLES with getenv (eh_alloc.o), whatever the program does.
+own_objects=$(find "$build"/{app,core,panel,platform} -name '*.obj')
+# shellcheck disable=SC2086 # one word per object
+check "its own code reads no environment variable ($(wc -w <<<"$own_objects") objects)" \
+  "$(x86_64-w64-mingw32-nm -u $own_objects | grep -ciE 'GetEnvironmentVariable|ExpandEnvironmentStrings|getenv|dupenv' ||
+    true)" 0
 check "and has no test crash key" "$(strings -el "$kestavo_exe" | grep -c KESTAVO || true)" 0
 
 wine_session_start "$work" 1024x768
@@ -105,6 +117,14 @@ for layout in "2048x768 1024 1024|1024,0,2048,768" "3072x768 1024 1024 1024|1024
   watch_pid=
   wine_session_stop
   wine_session_start "$work" $session
+  # Wine 10 reads Xvfb's monitors through Xinerama but places each at 0,0:
+  # then no case here applies, and none waits for a cover in vain.
+  seen=$(field monitors "$(probe monitors)")
+  if [[ $seen != "$rects" ]]; then
+    skip monitors "does not apply: $(wine --version) places the monitors but the primary at" \
+      "$seen, where X has them at $rects"
+    break
+  fi
   echo "-- $(($(wc -w <<<"$session") - 1)) monitors, the others at $rects"
   covered_monitors "$rects"
 done
@@ -117,7 +137,7 @@ if [[ -n $screenshot_out ]]; then
   echo "screenshot: $screenshot_out"
 fi
 
-echo "windows: $passes passed, $failures failed"
+echo "windows: $passes passed, $failures failed$( ((skips)) && echo ", $skips skipped")"
 if ((failures)); then
   echo "test_windows: logs in $work"
   exit 1

@@ -15,6 +15,10 @@
 
 session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 session_xvfb= session_openbox= session_monitors=
+# What runs in the background dies with the script that started it, even
+# when that is killed outright (the parent-death signal); Wine's programs
+# go with the X server.
+session_tied=(setpriv --pdeathsig KILL)
 
 # Polls COMMAND... until it succeeds, for at most a minute; fails otherwise.
 poll() {
@@ -59,18 +63,18 @@ wine_session_start() { # wine_session_start WORK WIDTHxHEIGHT [MONITOR_WIDTH...]
   mkdir -p "$TMPDIR"
   # Xvfb picks a free display number and writes it to fd 3.
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  "${session_tied[@]}" Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   session_xvfb=$!
   poll test -s "$work/display" || { echo "wine_session: Xvfb did not start" >&2; return 1; }
   export DISPLAY=:$(cat "$work/display")
   if (($#)); then
-    "$session_root/tests/win32/hold_monitors.py" "$@" >"$work/monitors.log" 2>&1 &
+    "${session_tied[@]}" "$session_root/tests/win32/hold_monitors.py" "$@" >"$work/monitors.log" 2>&1 &
     session_monitors=$!
     poll grep -q '^ready' "$work/monitors.log" || { echo "wine_session: no monitors" >&2; return 1; }
   fi
   # openbox with no key bindings: its own take Alt+Tab before Wine sees it.
   sed '/<keyboard>/,/<\/keyboard>/{/<keyboard>/!{/<\/keyboard>/!d}}' /etc/xdg/openbox/rc.xml >"$work/openbox-rc.xml"
-  openbox --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
+  "${session_tied[@]}" openbox --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
   session_openbox=$!
   if ! poll bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
     echo "wine_session: openbox did not start:" >&2

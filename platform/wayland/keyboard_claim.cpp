@@ -25,8 +25,8 @@ void KeyboardClaim::setLocked(bool locked) {
 
 void KeyboardClaim::clicked() { letGo_ = false; }
 
-void KeyboardClaim::lockTookHold() {
-    if (locked_ && seat_.hasKeyboard() && seat_.keyboardSurface() != surface_) noticeTaken();
+void KeyboardClaim::lockTookHold(bool seatHasKeyboard, wl_surface* keyboardSurface) {
+    if (locked_ && seatHasKeyboard && keyboardSurface != surface_) noticeTaken();
 }
 
 void KeyboardClaim::focusChanged(wl_surface* surface, bool entered) {

@@ -3,7 +3,6 @@
 #include <wayland-client.h>
 
 #include "platform/wayland/layer_surface.h"
-#include "platform/wayland/seat.h"
 
 namespace kestavo::wayland {
 
@@ -18,7 +17,6 @@ namespace kestavo::wayland {
 // once per lock, on stderr and in the system log.
 class KeyboardClaim {
 public:
-    explicit KeyboardClaim(Seat& seat) : seat_(seat) {}
 
     KeyboardFocus wanted() const;
     // The surface the form is shown on; a new one starts afresh.
@@ -28,14 +26,14 @@ public:
     // A button pressed on the form's surface.
     void clicked();
     // The compositor has handled the lock: the keyboard should be ours.
-    void lockTookHold();
+    // `keyboardSurface` is where the seat's keyboard is, if it has one.
+    void lockTookHold(bool seatHasKeyboard, wl_surface* keyboardSurface);
     // The seat's keyboard came to a surface or left it.
     void focusChanged(wl_surface* surface, bool entered);
 
 private:
     void noticeTaken();
 
-    Seat& seat_;
     wl_surface* surface_ = nullptr;
     bool locked_ = false;
     bool pointerOver_ = false;

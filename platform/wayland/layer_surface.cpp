@@ -31,6 +31,18 @@ const wl_callback_listener kSyncListener = {
 
 }  // namespace
 
+std::uint32_t keyboardInteractivity(KeyboardFocus focus, std::uint32_t layerShellVersion) {
+    switch (focus) {
+    case KeyboardFocus::Exclusive: return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::OnDemand:
+        // Before on-demand focus existed, exclusive was the only way to keys.
+        return layerShellVersion >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                      : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    case KeyboardFocus::None: break;
+    }
+    return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+}
+
 LayerSurface::LayerSurface(Connection& connection, const char* nameSpace, std::uint32_t layer, const Output* output)
     : connection_(connection),
       surface_(wl_compositor_create_surface(connection.compositor())),
@@ -97,18 +109,6 @@ void LayerSurface::setLayer(std::uint32_t layer) {
     stateChanged_ = true;
 }
 
-std::uint32_t LayerSurface::interactivity() const {
-    switch (keyboard_) {
-    case KeyboardFocus::Exclusive: return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    case KeyboardFocus::OnDemand:
-        // Before on-demand focus existed, exclusive was the only way to keys.
-        return connection_.layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
-                                                    : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
-    case KeyboardFocus::None: break;
-    }
-    return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
-}
-
 void LayerSurface::commitState() {
     if (!stateChanged_) return;
     stateChanged_ = false;
@@ -128,7 +128,8 @@ void LayerSurface::commitState() {
     // from an on-demand surface whenever it is sent again.
     if (keyboardChanged_) {
         keyboardChanged_ = false;
-        zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, interactivity());
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            layer_, keyboardInteractivity(keyboard_, connection_.layerShellVersion()));
     }
     wl_surface_commit(surface_);
     // The compositor places the surface at this commit; the sync's answer
@@ -158,6 +159,8 @@ void LayerSurface::configure(std::uint32_t serial, std::uint32_t width, std::uin
     bool backdropPossible = connection_.viewporter() != nullptr && connection_.subcompositor() != nullptr;
     if (covering_ && backdropPossible) {
         if (backdrop_ == nullptr) {
+            // A surface has one viewport: the backdrop's while it shows.
+            buffers_.leaveSurface();
             backdrop_ = std::make_unique<Backdrop>(connection_, surface_, background_);
             backdrop_->setScale(scale_);
         }

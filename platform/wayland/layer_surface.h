@@ -18,6 +18,9 @@ namespace kestavo::wayland {
 
 enum class KeyboardFocus { None, OnDemand, Exclusive };
 
+// The layer shell's keyboard interactivity that asks for `focus`.
+std::uint32_t keyboardInteractivity(KeyboardFocus focus, std::uint32_t layerShellVersion);
+
 // A surface of the layer shell: there is no global position on Wayland,
 // so a rectangle of the output is the top-left anchor with margins, and
 // the whole output is all four anchors. Role state set here goes to the
@@ -63,7 +66,6 @@ public:
     void confirmed(wl_callback* callback);
 
 private:
-    std::uint32_t interactivity() const;
     void applyScale();
 
     Connection& connection_;

@@ -1,6 +1,7 @@
 #include "platform/wayland/output.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/wayland/ignored_event.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -86,6 +87,13 @@ int Output::width() const {
 int Output::height() const {
     if (logicalHeight_ > 0) return logicalHeight_;
     return (rotated(transform_) ? modeWidth_ : modeHeight_) / scale_;
+}
+
+double Output::deviceScale() const {
+    if (logicalWidth_ <= 0 || !described()) return scale_;
+    int across = rotated(transform_) ? modeHeight_ : modeWidth_;
+    long in120ths = std::lround(120.0 * across / logicalWidth_);
+    return in120ths > 0 ? static_cast<double>(in120ths) / 120 : scale_;
 }
 
 void Output::mode(std::uint32_t flags, std::int32_t width, std::int32_t height) {

@@ -29,6 +29,11 @@ public:
     int height() const;
     // The integer scale the compositor asks buffers on it to have.
     int scale() const { return scale_; }
+    // Device pixels per pixel of the layout, which may be fractional where
+    // the integer scale is not the whole truth: the mode over the logical
+    // size, to the 120th that the fractional scale protocol counts in; the
+    // integer scale while no logical size is told.
+    double deviceScale() const;
 
     // Asks xdg-output for the logical size, once a manager is bound.
     void describeLogically(zxdg_output_manager_v1* manager);

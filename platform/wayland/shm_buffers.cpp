@@ -30,7 +30,7 @@ forms::PixelRect clipped(const forms::PixelRect& r, int width, int height) {
 
 // One buffer: shared memory the compositor reads, a cairo image on it.
 struct ShmBuffers::Buffer {
-    Buffer(wl_shm* shm, int width, int height, cairo_backend::PixelScale scale);
+    Buffer(wl_shm* shm, int width, int height, int deviceWidth, int deviceHeight, cairo_backend::PixelScale scale);
     ~Buffer();
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
@@ -56,10 +56,11 @@ const wl_buffer_listener kBufferListener = {.release = released};
 
 }  // namespace
 
-// `w` x `h` are the surface's pixels; the buffer holds their device pixels,
-// and `stale` counts in the surface's pixels as dirt does.
-ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h, cairo_backend::PixelScale scale)
-    : width(scale.edge(w)), height(scale.edge(h)), stale{0, 0, w, h} {
+// `w` x `h` are the surface's pixels; the buffer holds `deviceW` x
+// `deviceH` device pixels, and `stale` counts in the surface's pixels as
+// dirt does.
+ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h, int deviceW, int deviceH, cairo_backend::PixelScale scale)
+    : width(deviceW), height(deviceH), stale{0, 0, w, h} {
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
     size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     int fd = memfd_create("kestavo-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -125,6 +126,12 @@ void ShmBuffers::setScale(double factor, bool throughViewport) {
     markAllDirty();
 }
 
+void ShmBuffers::leaveSurface() {
+    if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+    viewport_ = nullptr;
+    scaleChanged_ = true;
+}
+
 void ShmBuffers::setOrigin(int x, int y) {
     if (x == originX_ && y == originY_) return;
     originX_ = x;
@@ -137,13 +144,29 @@ void ShmBuffers::markDirty(const forms::PixelRect& rect) {
     dirty_ = forms::united(dirty_, clipped(own, width_, height_));
 }
 
+// The device pixels the surface spans where its top-left stands in the
+// window: from the window's device edge there to the one at its far side,
+// as the compositor rounds the edges of a surface it places at a
+// fractional scale, so that each buffer pixel lands on one device pixel.
+int ShmBuffers::deviceWidth() const { return scale_.edge(originX_ + width_) - scale_.edge(originX_); }
+int ShmBuffers::deviceHeight() const { return scale_.edge(originY_ + height_) - scale_.edge(originY_); }
+
 ShmBuffers::Buffer* ShmBuffers::freeBuffer() {
     std::erase_if(retired_, [](const auto& buffer) { return !buffer->busy; });
+    // A move to another fractional place may span one device pixel more or less.
+    for (auto& buffer : buffers_) {
+        if (buffer->width != deviceWidth() || buffer->height != deviceHeight()) {
+            if (buffer->busy) retired_.push_back(std::move(buffer));
+            buffer.reset();
+        }
+    }
+    std::erase(buffers_, nullptr);
     for (auto& buffer : buffers_) {
         if (!buffer->busy) return buffer.get();
     }
     if (buffers_.size() >= kBuffers) return nullptr;
-    buffers_.push_back(std::make_unique<Buffer>(connection_.shm(), width_, height_, scale_));
+    buffers_.push_back(
+        std::make_unique<Buffer>(connection_.shm(), width_, height_, deviceWidth(), deviceHeight(), scale_));
     return buffers_.back().get();
 }
 

@@ -34,6 +34,9 @@ public:
     void resize(int width, int height);
     // Device pixels per pixel; a fractional scale goes through a viewport.
     void setScale(double factor, bool throughViewport);
+    // Another user of the surface (a backdrop) takes its viewport: this
+    // one's goes, and the scale is set anew at the next flush.
+    void leaveSurface();
     // Where the surface's top-left lies in the window whose pixels it
     // shows: dirty rectangles and painting are in that window's pixels.
     void setOrigin(int x, int y);
@@ -52,6 +55,8 @@ public:
 
 private:
     Buffer* freeBuffer();
+    int deviceWidth() const;
+    int deviceHeight() const;
     void showAtScale(wl_surface* surface);
 
     Connection& connection_;

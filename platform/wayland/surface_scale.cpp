@@ -1,5 +1,7 @@
 #include "platform/wayland/surface_scale.h"
 
+#include <cmath>
+
 #include "fractional-scale-v1-client-protocol.h"
 
 namespace kestavo::wayland {
@@ -15,8 +17,9 @@ const wp_fractional_scale_v1_listener kListener = {
 
 }  // namespace
 
-SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface) {
-    if (connection.fractionalScales() == nullptr || connection.viewporter() == nullptr) return;
+SurfaceScale::SurfaceScale(Connection& connection, wl_surface* surface)
+    : viewports_(connection.viewporter() != nullptr) {
+    if (connection.fractionalScales() == nullptr || !viewports_) return;
     fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(connection.fractionalScales(), surface);
     wp_fractional_scale_v1_add_listener(fractional_, &kListener, this);
 }
@@ -30,9 +33,14 @@ double SurfaceScale::factor() const {
     return outputScale_;
 }
 
+bool SurfaceScale::fractional() const {
+    return fractional_ != nullptr || factor() != std::floor(factor());
+}
+
 void SurfaceScale::followOutput(const Output* output) {
     double before = factor();
-    outputScale_ = output != nullptr ? output->scale() : 1;
+    outputScale_ = 1;
+    if (output != nullptr) outputScale_ = viewports_ ? output->deviceScale() : output->scale();
     changed(before);
 }
 

@@ -21,7 +21,7 @@ const zwp_confined_pointer_v1_listener kConstraintListener = {
 }  // namespace
 
 WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seat& seat)
-    : connection_(connection), seat_(seat), held_(connection, seat), claim_(seat) {
+    : connection_(connection), seat_(seat), held_(connection, seat) {
     // A pointer that comes later is confined at once; one that goes takes
     // its constraint with it.
     seat_.onPointerChanged = [this] {
@@ -216,7 +216,9 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     claim_.setLocked(running);
     applySurfaceState();
     if (running) {
-        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] { claim_.lockTookHold(); });
+        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] {
+            claim_.lockTookHold(seat_.hasKeyboard(), seat_.keyboardSurface());
+        });
         if (covers_ == nullptr) covers_ = std::make_unique<OutputCovers>(connection_, background_);
     } else {
         lockHandled_.reset();

@@ -1,5 +1,6 @@
 #include "platform/wayland/wayland_host.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/twips.h"
@@ -9,6 +10,16 @@
 #include "platform/wayland/input_map.h"
 
 namespace kestavo::wayland {
+namespace {
+
+// Where a window's edge goes so that it lies on the output along one axis,
+// moved the least: centred, on a whole pixel, if it is larger.
+int inside(int start, int length, int extent) {
+    if (length > extent) return roundHalfEven((extent - length) / 2.0);
+    return std::clamp(start, 0, extent - length);
+}
+
+}  // namespace
 
 WaylandHost::WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
                          EventLoop& loop)
@@ -102,7 +113,22 @@ void WaylandHost::outputsChanged() {
     if (screen.Width() != app_.screen().Width() || screen.Height() != app_.screen().Height()) {
         app_.screenChanged(screen);
     }
+    keepOnOutput(*first);
     geometryPending_ = true;
+}
+
+// No compositor keeps a layer surface on its output as a window manager
+// keeps a window on the screen: an unlocked window that an output's change
+// left partly off it is moved the least that brings it wholly on. A
+// covering one follows the output already.
+void WaylandHost::keepOnOutput(const Output& output) {
+    forms::Form* form = app_.form();
+    if (form == nullptr || formCovers()) return;
+    forms::PixelRect r = windowRect();
+    int x = inside(r.x, r.width, output.width());
+    int y = inside(r.y, r.height, output.height());
+    if (x == r.x && y == r.y) return;
+    form->Move(pixelsToTwips(x), pixelsToTwips(y), form->Width(), form->Height());
 }
 
 void WaylandHost::maintain() {

@@ -59,6 +59,7 @@ private:
     void createPanel();
     void showAnew();
     void outputsChanged();
+    void keepOnOutput(const Output& output);
     void place();
     void showOnLockSurfaces();
     void formSurfaceChanged();

@@ -4,8 +4,9 @@
 # virtual pointer of ours) and checked from outside (grim, a plain window
 # of ours that reports the input it gets, the compositor's own shortcuts).
 # Usage: e2e.sh KESTAVO PROBE COMPOSITOR CASE, where COMPOSITOR is sway17
-# (the host's sway 1.7), sway110 or labwc08 (sway 1.10 and labwc 0.8 from
-# the Debian 13 root that scripts/debian13_root.sh makes). A test whose
+# (sway 1.7: the host's on Debian 12, else from a Debian 12 root), sway110
+# or labwc08 (sway 1.10 and labwc 0.8 from a Debian 13 root), the roots
+# that scripts/debian_root.sh makes. A test whose
 # tools are missing is skipped (status 77). Every process started here is
 # ended on exit, whatever happens.
 set -euo pipefail
@@ -120,6 +121,44 @@ case_corners() {
     }
     eventually cursor_over_corner || fail "the held pointer's cursor does not show"
     unlock secret
+}
+
+# Pushed against each edge, the held pointer stops on the panel's last
+# pixel, as ClipCursor stops it: a step of the close button's distance from
+# there lands on the button's last column or row and lights it, and one
+# pixel less lands beside it, which puts the face out again. Once first
+# hovered the button is columns 267 to 279 and rows 3 to 20; the strip's
+# bands around it put the face out. The face goes out before each check
+# that it lights, and lights before each that it goes out.
+case_edges() {
+    start_kestavo
+    pointer abs $((px + 140)) $((py + 60))
+    lock secret
+    # On the button's last row, where the cursor hides little of its face.
+    pointer move 0 -3000
+    pointer move 0 20
+    local check dx dy sx sy face
+    # Right, left, and on the button's last column bottom and top.
+    for check in "3000 0 -5 0 lit" "3000 0 -4 0 out" "-3000 0 267 0 lit" "-3000 0 266 0 out" \
+        "3000 0 -5 0 lit" "0 3000 0 -131 out" "0 3000 0 -132 lit" "0 -3000 0 2 out" "0 -3000 0 3 lit"; do
+        read -r dx dy sx sy face <<<"$check"
+        pointer move "$dx" "$dy"
+        pointer move "$sx" "$sy"
+        if [[ $face == lit ]]; then
+            eventually hover_face || fail "a push by $dx,$dy and a step of $sx,$sy do not end on the close button"
+        else
+            input_handled
+            not hover_face || fail "a push by $dx,$dy and a step of $sx,$sy end on the close button, a pixel off"
+        fi
+    done
+    unlock secret
+}
+# Everything sent so far has been handled once a key typed after it shows.
+input_handled() {
+    type_text x
+    eventually star_shows || fail "the locked panel took no key"
+    key BackSpace
+    eventually not star_shows || fail "BackSpace left the star"
 }
 
 case_close_refused() {

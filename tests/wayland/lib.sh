@@ -11,6 +11,13 @@ compositor_pid=""
 kestavo_pid=""
 ptr_in=""
 
+# Every program started here that runs on in the background ends with the
+# script, however it ends: cleanup ends them on exit, a failure, SIGINT,
+# SIGTERM and SIGHUP, and the kernel kills each one (its parent-death
+# signal) when the script itself is killed. bubblewrap's --die-with-parent
+# does the same for what runs in the Debian 13 root.
+tied=(setpriv --pdeathsig KILL)
+
 cleanup() {
     local pid
     if [[ -n $ptr_in ]]; then exec {ptr_in}>&-; fi
@@ -60,32 +67,42 @@ eventually() {
 # account has, from the range Debian keeps out of every allocation: sway
 # and labwc look up no user, so none is added to the system. It owns the
 # runtime folder; root's clients connect to its socket all the same.
+need setpriv
 compositor_uid=65500
-as_compositor=()
+as_compositor=("${tied[@]}")
 if [[ $(id -u) -eq 0 ]]; then
-    need setpriv
     ! getent passwd "$compositor_uid" >/dev/null || fail "uid $compositor_uid belongs to an account"
-    as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups)
+    # The change of user would clear the parent-death signal: it is set after.
+    as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_uid" --clear-groups --pdeathsig KILL)
 fi
 
-# What each compositor needs, and what starts it: a command from the
-# Debian 13 root runs under bubblewrap, the root read-only, with fresh
-# /dev, /proc and /tmp, and this test's folder at its own path, so that
-# the runtime folder and the shortcut's marks are the same inside.
+# What each compositor needs, and what starts it: a command from a root of
+# another Debian release runs under bubblewrap, the root read-only, with
+# fresh /dev, /proc and /tmp, and this test's folder at its own path, so
+# that the runtime folder and the shortcut's marks are the same inside.
 # --unshare-pid and --die-with-parent end everything in it with bwrap; its
 # own network keeps labwc's X11 sockets, which are abstract, apart from
 # every other display's.
 from_root=()
+use_root() { # use_root ROOT
+    need bwrap
+    from_root=(bwrap --die-with-parent --unshare-pid --unshare-net --ro-bind "$1" / --dev /dev --proc /proc
+        --perms 1777 --tmpfs /dev/shm --perms 1777 --tmpfs /tmp --bind "$work" "$work")
+    # Where / is no mount point (inside some containers and chroots),
+    # bwrap cannot make its own: then no compositor of the root can run.
+    local why
+    why=$("${from_root[@]}" true 2>&1) || skip "bwrap cannot run here: $why"
+}
 case $compositor in
     sway17)
-        need sway swaymsg
+        # The host's swaymsg speaks to sway 1.7 as well.
+        need swaymsg
+        root=$(bash "$here/sway17_root.sh" --find 2>&1) || skip "$root"
+        if [[ -n $root ]]; then use_root "$root"; fi
         ;;
     sway110 | labwc08)
-        need bwrap
-        debian13_root=$(bash "$here/../../scripts/debian13_root.sh" --find 2>&1) || skip "$debian13_root"
-        from_root=(bwrap --die-with-parent --unshare-pid --unshare-net --ro-bind "$debian13_root" / --dev /dev --proc /proc
-            --perms 1777 --tmpfs /dev/shm --perms 1777 --tmpfs /tmp --bind "$work" "$work")
-        # The host's swaymsg speaks to sway 1.10 as well.
+        root=$(bash "$here/../../scripts/debian_root.sh" 13 --find 2>&1) || skip "$root"
+        use_root "$root"
         if [[ $compositor == sway110 ]]; then need swaymsg; fi
         ;;
     *)
@@ -129,7 +146,7 @@ CONFIG
         labwc*)
             mkdir "$work/labwc"
             # The plain window fills the output with no frame, as under sway.
-            # Ctrl+Alt+o adds an output, locked too: labwc has no command for it.
+            # Ctrl+Alt+o and p add outputs, locked too: labwc has no command for it.
             cat >"$work/labwc/rc.xml" <<CONFIG
 <?xml version="1.0"?>
 <labwc_config>
@@ -137,6 +154,7 @@ CONFIG
   <keyboard>
     <keybind key="C-A-t"><action name="Execute" command="touch $marks/shortcut"/></keybind>
     <keybind key="C-A-o" allowWhenLocked="yes"><action name="VirtualOutputAdd" output_name="HEADLESS-2"/></keybind>
+    <keybind key="C-A-p" allowWhenLocked="yes"><action name="VirtualOutputAdd" output_name="HEADLESS-3"/></keybind>
     <keybind key="C-A-l" allowWhenLocked="yes"><action name="Execute" command="touch $marks/locked_binding"/></keybind>
   </keyboard>
   <windowRules>
@@ -162,7 +180,9 @@ start_compositor() {
         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${compositor_command[@]}" \
         >"$work/compositor.log" 2>&1 &
     compositor_pid=$!
-    eventually compgen -G "$runtime/wayland-*.lock" || fail "the compositor did not start"
+    eventually started || true
+    compgen -G "$runtime/wayland-*.lock" >/dev/null ||
+        fail "the compositor did not start; its log ends:"$'\n'"$(tail -n 5 "$work/compositor.log")"
     local socket
     socket=$(compgen -G "$runtime/wayland-*.lock" | head -n1)
     export XDG_RUNTIME_DIR=$runtime
@@ -176,11 +196,11 @@ start_compositor() {
     eventually output_shows || fail "no output"
     # A keyboard that stays plugged in: each wtype run adds one of its own,
     # and a seat whose only keyboard comes and goes loses its first keys.
-    wtype -s 3600000 &
+    "${tied[@]}" wtype -s 3600000 &
     pids+=($!)
     eventually seat_has 2 || fail "no keyboard on the seat"
     # The pointer, driven line by line: each command answers "ok".
-    coproc POINTER { exec "$probe" pointer; }
+    coproc POINTER { exec "${tied[@]}" "$probe" pointer; }
     pids+=("$POINTER_PID")
     exec {ptr_in}>&"${POINTER[1]}"
     local reply
@@ -188,6 +208,8 @@ start_compositor() {
     eventually seat_has 1 || fail "no pointer on the seat"
 }
 
+# The compositor's socket is there, or the compositor ended without one.
+started() { compgen -G "$runtime/wayland-*.lock" || ! kill -0 "$compositor_pid"; }
 output_shows() { grim -g "0,0 1x1" -t ppm - >/dev/null; }
 # The seat's capabilities: 1 pointer, 2 keyboard.
 seat_has() { (($("$probe" seat) & $1)); }
@@ -200,7 +222,7 @@ pointer() {
 
 # The plain window, shown where the cases click it.
 start_window() {
-    "$probe" window >"$work/window" &
+    "${tied[@]}" "$probe" window >"$work/window" &
     pids+=($!)
     eventually grep -q mapped "$work/window" || fail "no plain window"
     eventually window_shows || fail "the plain window does not fill the output"
@@ -212,7 +234,7 @@ window_shows() { [[ $(pixel 20 20) == "$window_colour" && $(pixel 10 $((screen_h
 # waits until it shows.
 kestavo_env=()
 launch_kestavo() {
-    env "${kestavo_env[@]}" "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+    "${tied[@]}" env "${kestavo_env[@]}" "$kestavo_bin" "$@" >"$work/kestavo.out" 2>"$work/kestavo.err" &
     kestavo_pid=$!
     pids+=("$kestavo_pid")
 }
@@ -253,8 +275,10 @@ grim_has() {
 }
 
 grey="#7C7D7E"
-# Label2's box on the title strip: from 1165 twips to the close knob.
-status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }
+# Label2's box on the title strip: from 1165 twips to the close knob, on
+# even pixels, which lie on device pixels at scale 1.5 too (grim blends a
+# region that does not).
+status_count() { count_colour $((px + 76)) $((py + 4)) 172 18 "$1"; }
 title_shows() { (($(status_count '#FFFF00') > 20)); }
 red_message() { (($(status_count '#FF0000') > 20)); }
 blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }
@@ -300,14 +324,20 @@ output_set() { # output_set resolution WxH | transform DEGREES | scale FACTOR
             ;;
     esac || fail "the output did not take '$*'"
 }
-# A second output, HEADLESS-2, beside the first: sway makes one on command,
-# labwc by a shortcut of its own that works while locked too.
-add_output() {
+# Another output beside the first, HEADLESS-2 and then HEADLESS-3: sway
+# makes one on command, labwc by a shortcut of its own for each, which works
+# while locked too.
+add_output() { # add_output [NAME]
+    local name=${1:-HEADLESS-2}
     case $compositor in
         sway*) swaymsg -q create_output ;;
-        labwc*) wtype -M ctrl -M alt -k o -m alt -m ctrl ;;
+        labwc*)
+            local letter=o
+            if [[ $name == HEADLESS-3 ]]; then letter=p; fi
+            wtype -M ctrl -M alt -k "$letter" -m alt -m ctrl
+            ;;
     esac
-    eventually grim -o HEADLESS-2 -t ppm - || fail "no second output"
+    eventually grim -o "$name" -t ppm - || fail "no output $name"
 }
 # An output turned off, as its user would.
 output_off() { # output_off NAME

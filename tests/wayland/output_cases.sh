@@ -3,14 +3,21 @@
 # second locker or a second kestavo meets. Sourced by e2e.sh.
 
 # Every output is covered while locked, and free again after the unlock.
-case_two_outputs() {
+outputs_covered() { # outputs_covered COUNT
+    local count=$1 n
     start_kestavo
-    add_output
+    for ((n = 2; n <= count; n++)); do add_output "HEADLESS-$n"; done
     lock secret
-    eventually output_all_grey HEADLESS-2 || fail "the second output is not covered"
+    for ((n = 2; n <= count; n++)); do
+        eventually output_all_grey "HEADLESS-$n" || fail "HEADLESS-$n of $count outputs is not covered"
+    done
     unlock secret
-    eventually output_free HEADLESS-2 || fail "the second output stayed covered after the unlock"
+    for ((n = 2; n <= count; n++)); do
+        eventually output_free "HEADLESS-$n" || fail "HEADLESS-$n of $count outputs stayed covered after the unlock"
+    done
 }
+case_two_outputs() { outputs_covered 2; }
+case_three_outputs() { outputs_covered 3; }
 
 case_output_added() {
     start_kestavo
@@ -63,7 +70,8 @@ case_refused() {
     pids+=($!)
     eventually pixel_is 0 0 FF8000 || fail "swaylock did not lock"
     kill -CONT "$kestavo_pid"
-    eventually grep -q 'ext_session_lock_v1@[0-9]*\.finished' "$work/kestavo.err" ||
+    # libwayland 1.21 writes ext_session_lock_v1@N.finished, 1.23 #N.
+    eventually grep -q 'ext_session_lock_v1[@#][0-9]*\.finished' "$work/kestavo.err" ||
         fail "the compositor refused no session lock of the panel's"
     # swaylock unlocks on SIGUSR1. bwrap's first child is the sandbox's
     # init; swaylock is its child.
@@ -127,40 +135,52 @@ window_takes_keys() {
     eventually window_keys_since "$before" || fail "the window got no keys $1"
 }
 
-# A change of the output while locked: the panel stays wholly on it, moved
-# by the least amount that brings it inside, the pointer is held inside the
-# panel, and the password unlocks.
-locked_output_change() { # locked_output_change WIDTH HEIGHT OUTPUT_SETTING...
-    local new_w=$1 new_h=$2
-    shift 2
+# A change of the output, while locked or before the lock: the panel stays
+# wholly on it, moved by the least amount that brings it inside (no
+# compositor keeps a layer surface on its output as a window manager keeps a
+# window), the pointer is held inside the panel, and the password unlocks.
+# The pictures are at the output's new integer scale.
+output_change() { # output_change locked|unlocked SCALE WIDTH HEIGHT OUTPUT_SETTING...
+    local when=$1 scale=$2 new_w=$3 new_h=$4
+    shift 4
     start_kestavo
-    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
-    convert "$work/expected.png" -crop "285x153+$px+$py" +repage "$work/expected-panel.png"
-    lock secret
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --scale "$scale" --screen "${screen_w}x${screen_h}"
+    convert "$work/expected.png" -crop "$((285 * scale))x$((153 * scale))+$((px * scale))+$((py * scale))" +repage \
+        "$work/expected-locked.png"
+    "$kestavo_bin" --screenshot "$work/expected-unlocked.png" --scale "$scale"
+    if [[ $when == locked ]]; then lock secret; fi
     output_set "$@"
     screen_w=$new_w
     screen_h=$new_h
     if ((px > screen_w - 285)); then px=$((screen_w - 285)); fi
     if ((py > screen_h - 153)); then py=$((screen_h - 153)); fi
-    eventually covered || fail "the lock does not cover the changed output"
-    # The pointer in the panel's bottom right corner, where its cursor
-    # covers a few pixels of the picture.
-    pointer move 3000 3000
+    # Outside the texts, and the bottom right corner where the held
+    # pointer's cursor covers a few pixels of the picture.
     local masks
-    masks="$(text_boxes 0 0 1) rectangle 280,148 284,152"
-    panel_in_place() {
+    masks="$(text_boxes 0 0 "$scale") $(rects_at "$scale" 280 148 284 152)"
+    panel_in_place() { # panel_in_place EXPECTED
         grim -g "$px,$py 285x153" "$work/panel.png"
-        [[ $(differing "$work/expected-panel.png" "$work/panel.png" "$masks") == 0 ]]
+        [[ $(differing "$1" "$work/panel.png" "$masks") == 0 ]]
     }
-    eventually panel_in_place || fail "the locked panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
+    if [[ $when == unlocked ]]; then
+        eventually panel_in_place "$work/expected-unlocked.png" ||
+            fail "the panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
+        lock secret
+    fi
+    eventually covered || fail "the lock does not cover the changed output"
+    # The pointer in the panel's bottom right corner.
+    pointer move 3000 3000
+    eventually panel_in_place "$work/expected-locked.png" ||
+        fail "the locked panel is not wholly at $px,$py on the ${screen_w}x${screen_h} output"
     # Pushed to the panel's top right corner, the pointer is on the close button.
     pointer move 3000 -3000
     pointer move -15 19
     eventually hover_face || fail "the pointer is not held inside the moved panel"
     unlock secret
 }
-case_output_640x480() { locked_output_change 640 480 resolution 640x480; }
-case_output_transform90() { locked_output_change "$screen_h" "$screen_w" transform 90; }
+case_output_640x480() { output_change locked 1 640 480 resolution 640x480; }
+case_output_transform90() { output_change locked 1 "$screen_h" "$screen_w" transform 90; }
+case_scale2_while_unlocked() { output_change unlocked 2 $((screen_w / 2)) $((screen_h / 2)) scale 2; }
 
 # The panel started on a scaled output: drawn at the output's scale, equal
 # to --screenshot --scale outside the texts, and centred.
@@ -179,8 +199,6 @@ scaled_output() { # scaled_output FACTOR
     # The pointer out of the way, in the output's far corner.
     pointer abs $((screen_w - 1)) $((screen_h - 1))
     eventually scaled_panel_centred || fail "the panel is not centred at scale $scale: $(cat "$work/box")"
-    # sway 1.7 offers no fractional scale: it scales a picture drawn at 2.
-    if [[ $scale == *.* ]] && ! has_session_lock; then return; fi
     # The picture settles: a compositor may tell the panel its scale only
     # after the first frame, which the panel then paints again.
     eventually scaled_panel_matches "$scale" ||
@@ -223,8 +241,8 @@ scaled_panel_centred() {
     y=$((y + 8))
     convert "$work/scaled.png" -crop "${w}x$h+$x+$y" +repage "$work/panel.png"
     read -r ew eh < <(convert "$work/expected.png" -format '%w %h' info:-)
-    # Of the expected size (to a pixel where sway 1.7 scales a picture drawn
-    # at 2), and centred to within a pixel and a half of the output's middle.
+    # Of the expected size, and centred to within a pixel and a half of the
+    # output's middle.
     local slack=0 dx=$((2 * x + w - out_w)) dy=$((2 * y + h - out_h))
     # A fractional scale puts the panel's edges between device pixels,
     # which the compositor's filter spreads a row or column further.
@@ -235,13 +253,25 @@ scaled_panel_centred() {
 case_scale2() { scaled_output 2; }
 case_scale1_5() { scaled_output 1.5; }
 
-# The locked picture is --screenshot --locked's outside the texts, with the
-# pointer anywhere: no stray column, and the panel's cursor the only one.
-case_locked_picture() {
+# The locked picture is --screenshot --locked's, with the pointer anywhere:
+# no stray column, and the panel's cursor the only one. At scale 1 outside
+# the texts; at 1.5, on a 1920x1080 output, to the pixel, texts and all:
+# sway 1.7 tells a fractional scale as the next integer, and a picture
+# drawn at 2 and shrunk onto the output loses strokes of the locked title.
+locked_picture() { # locked_picture SCALE
+    local scale=$1
+    if [[ $scale != 1 ]]; then
+        output_set resolution 1920x1080
+        output_set scale "$scale"
+        screen_w=$(awk -v s="$scale" 'BEGIN { print int(1920 / s) }')
+        screen_h=$(awk -v s="$scale" 'BEGIN { print int(1080 / s) }')
+        px=$(centred 285 "$screen_w")
+        py=$(centred 153 "$screen_h")
+    fi
     # The pointer elsewhere as the lock begins.
     pointer abs 20 20
     start_kestavo
-    "$kestavo_bin" --screenshot "$work/expected.png" --locked --screen "${screen_w}x${screen_h}"
+    "$kestavo_bin" --screenshot "$work/expected.png" --locked --scale "$scale" --screen "${screen_w}x${screen_h}"
     lock secret
     # Before any motion: nothing but grey outside the panel and a cursor's
     # size to its right and below, but for the compositor's own cursor where
@@ -249,7 +279,8 @@ case_locked_picture() {
     # of the pointer, which no compositor here does before it moves.
     # The panel's cursor may show at once, held at the panel's corner, its
     # arrow's tip a few pixels in from its image's.
-    local panel="rectangle $((px - 8)),$((py - 8)) $((px + 285 + 32)),$((py + 153 + 32)) rectangle 0,0 52,52" diff
+    local panel diff
+    panel=$(rects_at "$scale" $((px - 8)) $((py - 8)) $((px + 285 + 32)) $((py + 153 + 32)) 0 0 52 52)
     grey_outside() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$panel")
@@ -257,17 +288,29 @@ case_locked_picture() {
     }
     eventually grey_outside || fail "outside the panel, the locked picture differs in $diff pixels before any motion"
     # The pointer in the panel's bottom right corner: the whole picture
-    # equals the expected one but for the texts and the cursor there.
+    # equals the expected one but for the cursor there.
     pointer move 3000 3000
     local masks
-    masks="$(text_boxes "$px" "$py" 1) rectangle $((px + 280)),$((py + 148)) $((px + 285 + 32)),$((py + 153 + 32))"
+    masks=$(rects_at "$scale" $((px + 280)) $((py + 148)) $((px + 285 + 32)) $((py + 153 + 32)))
+    if [[ $scale == 1 ]]; then masks+=" $(text_boxes "$px" "$py" 1)"; fi
     same_picture() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$masks")
         [[ $diff == 0 ]]
     }
-    eventually same_picture || fail "the locked picture differs from --screenshot --locked in $diff pixels"
+    eventually same_picture || fail "at scale $scale the locked picture differs from --screenshot --locked in $diff pixels"
     unlock secret
+}
+case_locked_picture() { locked_picture 1; }
+case_locked_picture1_5() { locked_picture 1.5; }
+# ImageMagick rectangles, given in the layout's pixels from corner to
+# corner, over the device pixels they cover at SCALE.
+rects_at() { # rects_at SCALE X0 Y0 X1 Y1 ...
+    awk -v s="$1" 'BEGIN {
+        for (i = 2; i + 3 < ARGC; i += 4)
+            printf "rectangle %d,%d %d,%d ", int(ARGV[i] * s), int(ARGV[i + 1] * s),
+                int((ARGV[i + 2] + 1) * s + 0.999) - 1, int((ARGV[i + 3] + 1) * s + 0.999) - 1
+    }' "$@"
 }
 
 # sway 1.7: an overlay of another client's, mapped before the panel, stays
@@ -275,7 +318,7 @@ case_locked_picture() {
 # says so. Under a session lock the overlay is hidden and gets no key.
 case_older_overlay() {
     start_window
-    "$probe" overlay >"$work/overlay" &
+    "${tied[@]}" "$probe" overlay >"$work/overlay" &
     pids+=($!)
     eventually grep -q 'keyboard enter' "$work/overlay" || fail "the overlay got no keyboard"
     start_kestavo
@@ -307,7 +350,7 @@ case_older_overlay() {
 case_second_instance() {
     start_kestavo
     local first=$kestavo_pid
-    "$kestavo_bin" >"$work/second.out" 2>"$work/second.err" &
+    "${tied[@]}" "$kestavo_bin" >"$work/second.out" 2>"$work/second.err" &
     local second=$!
     pids+=("$second")
     eventually grep -q "Kestavo is already running" "$work/second.err" || fail "the second one did not say so"

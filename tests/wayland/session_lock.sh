@@ -78,7 +78,7 @@ case_fork_returns_locked() {
 case_swayidle() {
     [[ $compositor == sway* ]] || skip "does not apply: labwc's idle protocol is not what the host's swayidle 1.8 speaks to"
     need swayidle
-    env "${pam_env[@]}" swayidle -w timeout 1 "$kestavo_bin --locked -f" >"$work/swayidle.log" 2>&1 &
+    "${tied[@]}" env "${pam_env[@]}" swayidle -w timeout 1 "$kestavo_bin --locked -f" >"$work/swayidle.log" 2>&1 &
     pids+=($!)
     eventually covered || fail "swayidle did not start the lock after a second of idle: $(cat "$work/swayidle.log")"
     eventually locked_text || fail "the locked panel does not show"

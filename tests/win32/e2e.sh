@@ -6,14 +6,6 @@
 # and waits for a state; kestavo_intruder is another program that tries to
 # get past the lock. Nothing here waits for a length of time.
 
-# Every key event that reaches the end of the hook chain. Its hook is the
-# first, so it runs after the panel's: what the panel withholds never
-# arrives here. Its window takes the keys when no panel runs.
-keylog=$work/keys.log
-wine "$build/tests/win32/kestavo_probe.exe" keys >>"$keylog" 2>/dev/null &
-watch_pid=$!
-poll grep -q '^ready' "$keylog" || fail "the key watch did not start"
-watch_xid=$(xdotool search --name '^kestavo key watch$' | head -n 1)
 
 # Presses the task-switching chords, then F9 as a marker, and prints how
 # many presses of Tab, Esc and the Windows keys reached the key watch.
@@ -220,12 +212,23 @@ wait_panel_end
 check "and closes" "$panel_status" 0
 
 echo "-- task switching while locked"
+# Every key event that reaches the end of the hook chain. Its hook is the
+# first, so it runs after the panel's: what the panel withholds never
+# arrives here. Its window takes the keys when no panel runs. It runs only
+# for these cases: Wine 10 loses Shift for a locked panel while another
+# program's low-level keyboard hook runs beside the panel's, so a password
+# typed then needs none.
+keylog=$work/keys.log
+wine "$build/tests/win32/kestavo_probe.exe" keys >>"$keylog" 2>/dev/null &
+watch_pid=$!
+poll grep -q '^ready' "$keylog" || fail "the key watch did not start"
+watch_xid=$(xdotool search --name '^kestavo key watch$' | head -n 1)
 start_panel
-lock_with "Geheim42"
+lock_with "geheim42"
 check "locked: Win, Alt+Tab, Alt+Esc, Ctrl+Esc and Ctrl+Shift+Esc reach no other program" \
   "$(task_switch_presses)" 0
 check "and leave the panel locked" "$(field saver "$(state)"),$(field rect "$(state)")" "1,$(whole_screen)"
-type_and_enter "Geheim42"
+type_and_enter "geheim42"
 check "the password typed while locked still unlocks" "$(field saver "$(wait_state saver=0)")" 0
 focus_key_watch
 check "unlocked: they reach other programs again" "$(task_switch_presses)" 6
@@ -266,6 +269,9 @@ check "the crashed lock left the clip whole-screen" "$(field clip "$s")" "$(whol
 check "and the screen saver flag clear" "$(field saver "$s")" 0
 focus_key_watch
 check "and the task-switching keys reach other programs" "$(task_switch_presses)" 6
+kill "$watch_pid"
+wait "$watch_pid" 2>/dev/null || true
+watch_pid=
 
 echo "-- pixel parity with the Linux build"
 # The unlocked panel as Wine shows it must match `kestavo --screenshot` in

@@ -53,6 +53,23 @@ std::pair<int, std::string> covers() {
     return {count, where.empty() ? "none" : where};
 }
 
+// The monitors other than the primary, as Windows places them, in the
+// covers' form: what the covers must match.
+BOOL CALLBACK addOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(monitor, &info) || (info.dwFlags & MONITORINFOF_PRIMARY) != 0) return TRUE;
+    auto& where = *reinterpret_cast<std::string*>(data);
+    if (!where.empty()) where += "/";
+    where += rect(info.rcMonitor);
+    return TRUE;
+}
+std::string otherMonitors() {
+    std::string where;
+    ::EnumDisplayMonitors(nullptr, nullptr, addOtherMonitor, reinterpret_cast<LPARAM>(&where));
+    return where.empty() ? "none" : where;
+}
+
 std::vector<Field> state() {
     HWND panel = panelWindow();
     RECT window{};
@@ -247,7 +264,7 @@ int keyWatch() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | messagebox | unowned-box |\n"
+                 "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | monitors | messagebox | unowned-box |\n"
                  "                     fileicons EXE |\n"
                  "                     colour X Y W H RRGGBB ge|le N | keys\n");
     return 2;
@@ -261,6 +278,8 @@ int main(int argc, char** argv) {
         print(state());
     } else if (command == "wait" && argc > 2) {
         waitFor(argc - 2, argv + 2);
+    } else if (command == "monitors") {
+        std::printf("monitors=%s\n", otherMonitors().c_str());
     } else if (command == "messagebox") {
         messageBox(true);
     } else if (command == "unowned-box") {

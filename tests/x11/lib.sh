@@ -13,6 +13,12 @@ kestavo_pid=""
 # run at once, as they do under ctest -j: one thread each.
 export MAGICK_THREAD_LIMIT=1
 
+# Every program started here that runs on in the background ends with the
+# script, however it ends: cleanup ends them on exit, a failure, SIGINT,
+# SIGTERM and SIGHUP, and the kernel kills each one (its parent-death
+# signal) when the script itself is killed.
+tied=(setpriv --pdeathsig KILL)
+
 # Clients go first and at once; the server is asked to end, so that it
 # removes its socket.
 cleanup() {
@@ -55,7 +61,7 @@ openbox_ready() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'
 start_display() {
     local extra=()
     [[ $with_wm == no-composite ]] && extra=(-extension Composite)
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset "${extra[@]}" 5>"$work/display" 2>"$work/xvfb.err" &
+    "${tied[@]}" Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset "${extra[@]}" 5>"$work/display" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     local i
     for ((i = 0; i < 500; i++)); do
@@ -67,7 +73,7 @@ start_display() {
     screen_w=1024
     screen_h=768
     if [[ $with_wm == wm ]]; then
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        "${tied[@]}" openbox --sm-disable >"$work/openbox.log" 2>&1 &
         pids+=($!)
         # The client list comes once openbox manages windows.
         eventually openbox_ready || fail "openbox did not start"
@@ -81,7 +87,7 @@ start_display() {
 # hand the focus to a window it starts to manage: once it manages this one,
 # the focus is given to it, so that the panel started next takes it over.
 start_normal_window() { # start_normal_window X Y W H
-    "$probe" window "$@" >"$work/normal" &
+    "${tied[@]}" "$probe" window "$@" >"$work/normal" &
     pids+=($!)
     eventually test -s "$work/normal" || fail "no normal window"
     if [[ $with_wm == wm ]]; then
@@ -109,7 +115,7 @@ about_box_gone() { (($("$probe" named Kestavo) == 1)); }
 # cannot); DISPLAY names it from then on.
 start_resizable_display() {
     need Xephyr xrandr
-    Xephyr -displayfd 5 -screen "${screen_w}x${screen_h}" -resizeable -nolisten tcp -noreset \
+    "${tied[@]}" Xephyr -displayfd 5 -screen "${screen_w}x${screen_h}" -resizeable -nolisten tcp -noreset \
         5>"$work/nested" 2>"$work/xephyr.err" &
     pids+=($!)
     eventually test -s "$work/nested" || fail "Xephyr did not start"
@@ -117,7 +123,7 @@ start_resizable_display() {
 }
 
 start_kestavo() {
-    env --default-signal=INT,QUIT "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+    "${tied[@]}" env --default-signal=INT,QUIT "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
     kestavo_pid=$!
     pids+=("$kestavo_pid")
     win=$("$probe" find 5000) || fail "no kestavo window"
@@ -218,7 +224,7 @@ lock_holds() {
 # primary, until stop_monitors; primary_x is where the primary begins.
 primary_x=0
 start_monitors() {
-    "$probe" monitors "$@" >"$work/monitors" &
+    "${tied[@]}" "$probe" monitors "$@" >"$work/monitors" &
     monitors_pid=$!
     pids+=("$monitors_pid")
     eventually grep -q ready "$work/monitors" || fail "no monitors"
