@@ -41,6 +41,7 @@ void RequestedLock::request(bool exitChord, LockAnswer answer) {
         // The child served no check: it ends with the lock that did not begin.
         check_->endChild();
         answer(why);
+        form_->TellLockRefused(why);
         return;
     }
     waiting_.push_back(std::move(answer));

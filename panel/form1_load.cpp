@@ -28,7 +28,7 @@ void Form1::makeTopmost() { desktop_.SetWindowPos(hWnd(), HWND_TOPMOST, 0, 0, 0,
 bool Form1::holdInput() {
     holdRefusal_.clear();
     if (desktop_.HoldInput(hWnd(), holdRefusal_)) return true;
-    if (!loginLock_) MsgBox(holdRefusal_, forms::vbExclamation);
+    if (!loginLock_ && !askedLock_) MsgBox(holdRefusal_, forms::vbExclamation);
     return false;
 }
 
@@ -46,7 +46,9 @@ bool Form1::LockOnRequest(UnlockCheck& check, bool exitChord, std::function<void
     // Only what happens during this lock is told at its end.
     tally_.reset();
     bool began = false;
+    askedLock_ = true;
     app().deliver([&] { began = lock_.LockWithLoginPassword(check); });
+    askedLock_ = false;
     if (!began) {
         settings_.exitChordEnabled = panelExitChord_;
         why = holdRefusal_.empty() ? "the panel could not lock" : holdRefusal_;
@@ -55,6 +57,8 @@ bool Form1::LockOnRequest(UnlockCheck& check, bool exitChord, std::function<void
     requestedOver_ = std::move(over);
     return true;
 }
+
+void Form1::TellLockRefused(std::string_view why) { MsgBox(why, forms::vbExclamation); }
 
 void Form1::tellCheckMessage(std::string_view message) { MsgBox(message, forms::vbInformation); }
 

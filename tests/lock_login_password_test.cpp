@@ -243,6 +243,8 @@ TEST(RequestedLoginLock, ALockThatCannotHoldTheInputSaysWhyAndKeepsTheText) {
     EXPECT_EQ(lock.why, "another program holds the keyboard");
     EXPECT_FALSE(lock.form.lockState().isLocked);
     EXPECT_EQ(lock.form.Text1.Text(), "typed");
+    EXPECT_TRUE(lock.boxes().empty()) << "the box waits until the asker has its answer";
+    lock.form.TellLockRefused(lock.why);
     ASSERT_EQ(lock.boxes().size(), 1u) << "the user at the panel reads it too";
     EXPECT_FALSE(lock.display.ended());
     lock.chord();
