@@ -6,7 +6,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +43,8 @@ int usage() {
         "  window X Y W H           map a normal window and keep it until killed;\n"
         "                           print its id, then each key it gets\n"
         "  hold-keyboard MS         hold a keyboard grab for MS milliseconds\n"
+        "  type-burst COUNT         type the letter x COUNT times through XTest,\n"
+        "                           as fast as the server takes it\n"
         "  monitor W H X Y          one primary monitor of that geometry; kept\n"
         "                           until killed\n"
         "  monitors X...            monitors side by side, split at each X, the\n"
@@ -399,6 +403,25 @@ int watchStatus(Display* display, int x, int y, int width, int height, int timeo
     return 1;
 }
 
+// Each press and release goes to the server at once; a sync every few
+// hundred keys keeps our own buffer small, and the last one returns once the
+// server has taken every key.
+int typeBurst(Display* display, long count) {
+    int major = 0, minor = 0, event = 0, error = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        std::fputs("x11_probe: no XTest\n", stderr);
+        return 1;
+    }
+    KeyCode x = XKeysymToKeycode(display, XK_x);
+    for (long i = 0; i < count; ++i) {
+        XTestFakeKeyEvent(display, x, True, CurrentTime);
+        XTestFakeKeyEvent(display, x, False, CurrentTime);
+        if (i % 500 == 499) XSync(display, False);
+    }
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -432,6 +455,8 @@ int main(int argc, char** argv) {
         status = holdWindow(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     } else if (command == "hold-keyboard" && argc == 3) {
         status = holdKeyboard(display, std::atoi(argv[2]));
+    } else if (command == "type-burst" && argc == 3) {
+        status = typeBurst(display, std::atol(argv[2]));
     } else if (command == "status" && argc == 7) {
         status = watchStatus(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                           std::atoi(argv[6]));
