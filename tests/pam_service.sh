@@ -6,7 +6,7 @@
 pam_wrapper=/usr/lib/x86_64-linux-gnu/libpam_wrapper.so
 pam_modules=/usr/lib/x86_64-linux-gnu/pam_wrapper
 # The tests' own module, which holds a check until the test lets it go.
-pam_gate=$(dirname "$probe")/../pam_kestavo_test_gate.so
+pam_gate=$(realpath -m "$(dirname "$probe")/../pam_kestavo_test_gate.so")
 password="Schlummer 42"
 have_pam_wrapper() { [[ -f $pam_wrapper && -f $pam_modules/pam_matrix.so ]]; }
 
