@@ -20,6 +20,7 @@ have_pam_wrapper || skip "missing libpam-wrapper"
 # found among those of other tests running at once.
 ln -s "$(realpath "$kestavo_bin")" "$work/kestavo"
 kestavo_bin=$work/kestavo
+gone() { ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1") == Z* ]]; }
 forked_lock() { pgrep -n -f -- "^$kestavo_bin --locked" || true; }
 
 # Locked as the session is: covered, and the compositor's own shortcut
@@ -47,7 +48,7 @@ case_start_locked() {
     key Return
     # The box of the failed attempt, then the end with 0.
     eventually uncovered || fail "the right password did not unlock"
-    key Return
+    box_read "no box told of the failed attempt"
     eventually ended || fail "the program did not end after the unlock"
     [[ $(exit_status) == 0 ]] || fail "the unlocked session lock did not end with 0"
 }
@@ -206,8 +207,11 @@ case_panel_asked_to_lock() {
     start_kestavo
     type_text "half typed"
     eventually star_shows || fail "the panel took no key"
-    local status=0
-    env "${pam_env[@]}" "$kestavo_bin" --locked --fork >"$work/asker.out" 2>"$work/asker.err" || status=$?
+    env "${pam_env[@]}" "$kestavo_bin" --locked --fork >"$work/asker.out" 2>"$work/asker.err" &
+    local asker=$! status=0
+    pids+=("$asker")
+    eventually gone "$asker" || fail "kestavo --locked --fork beside the panel did not end"
+    wait "$asker" || status=$?
     ((status == 0)) || fail "kestavo --locked --fork beside the panel ended with $status: $(cat "$work/asker.err")"
     covered || fail "--fork returned before the output was covered"
     eventually locked_text || fail "the panel asked to lock shows no locked text"
