@@ -7,12 +7,10 @@
 #include "app/lock_handover.h"
 #include "app/run_panel.h"
 #include "app/screenshot.h"
-#include "platform/pam/pam_child.h"
 #include "platform/posix/freed_heap.h"
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
-    kestavo::pam::runChildIfAsked();
     kestavo::posix::useOneHeapArena();
     using kestavo::CommandLine;
     CommandLine command;

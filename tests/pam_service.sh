@@ -22,6 +22,8 @@ pam_service() {
         printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' \
             "$pam_modules/pam_matrix.so" "$work/pam/passdb" "$pam_modules/pam_matrix.so" "$work/pam/passdb"
     } >"$work/pam/kestavo"
+    # PAM looks for its fallback service too; pam_wrapper complains without one.
+    printf 'auth required pam_deny.so\naccount required pam_deny.so\n' >"$work/pam/other"
 }
 pam_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam")
 

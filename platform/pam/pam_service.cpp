@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/pam/pam_child.h"
 #include "platform/posix/warning.h"
 
 namespace kestavo::pam {
@@ -26,9 +27,11 @@ ServiceFile findServiceFile(std::string_view service) {
 
 std::string missingService() {
     ServiceFile file = findServiceFile();
-    if (file.found) return {};
-    return "there is no PAM service 'kestavo' to check the login password with: " + file.path +
-           " is missing (the package installs it, holding '@include common-auth')";
+    if (!file.found) {
+        return "there is no PAM service 'kestavo' to check the login password with: " + file.path +
+               " is missing (the package installs it, holding '@include common-auth')";
+    }
+    return missingHelper();
 }
 
 bool serviceReady() {

@@ -19,9 +19,10 @@ struct ServiceFile {
 ServiceFile findServiceFile(std::string_view service = kService);
 
 // Why a lock could not be opened with the service's rules: "" when the
-// service is there, else words that name the missing file.
+// service and the program that checks with it are there, else words that
+// name the missing file.
 std::string missingService();
-// The service is there; else says so, naming the file, and returns false.
+// Both are there; else says so, naming the file, and returns false.
 bool serviceReady();
 
 }  // namespace kestavo::pam
