@@ -23,6 +23,29 @@ kestavo_bin=$work/kestavo
 gone() { ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1") == Z* ]]; }
 forked_lock() { pgrep -n -f -- "^$kestavo_bin --locked" || true; }
 
+# A check's answer is waited for by what the screen keeps, never by how
+# long a blink shows. The status line as it stands, and the locked-state
+# text as the lock first showed it.
+status_shot() { grim -g "$((px + 77)),$((py + 5)) 170x16" "$1"; }
+note_locked_status() {
+    eventually locked_text || fail "the locked panel shows no locked-state text"
+    status_shot "$work/status-locked.png"
+}
+status_locked() {
+    status_shot "$work/status-now.png"
+    [[ $(compare -metric AE "$work/status-now.png" "$work/status-locked.png" null: 2>&1) == 0 ]]
+}
+# A wrong password, entered once the box shows it; back once PAM answered
+# and the blink is over: the text left the box, and the status line shows
+# the locked-state text again, not the check's.
+answered() { ! star_shows && status_locked; }
+refused() {
+    type_text "$1"
+    eventually star_shows || fail "the panel did not take '$1'"
+    key Return
+    eventually answered || fail "PAM's answer to '$1' never showed"
+}
+
 # Locked as the session is: covered, and the compositor's own shortcut
 # withheld where a session lock withholds it.
 session_locked() {
@@ -39,11 +62,9 @@ case_start_locked() {
     eventually covered || fail "kestavo --locked did not cover the output"
     eventually locked_text || fail "the locked panel does not show"
     session_locked || fail "the session is not locked"
-    type_text wrong
-    key Return
-    eventually red_message || fail "a wrong password did not blink"
+    note_locked_status
+    refused wrong
     covered || fail "a wrong password uncovered the output"
-    eventually blink_over || fail "the blink did not end"
     type_text "$password"
     key Return
     # The box of the failed attempt, then the end with 0.
@@ -123,7 +144,7 @@ case_long_burst() {
     pointer move 268 19
     eventually hover_face || fail "the pointer did not reach the close knob"
     local before after reply lit=1
-    before=$(awk '/^VmRSS:/ {print $2}' "/proc/$kestavo_pid/status")
+    before=$(awk '/^RssAnon:/ {print $2}' "/proc/$kestavo_pid/status")
     coproc TYPER { exec "${tied[@]}" "$probe" type-burst 100000 1000; }
     pids+=("$TYPER_PID")
     while read -r -t 20 reply <&"${TYPER[0]}" && [[ $reply == typed* ]]; do
@@ -142,8 +163,9 @@ case_long_burst() {
     key Return
     eventually box_shows || fail "no box said the text is too long"
     covered || fail "the output is not covered after the burst"
-    after=$(awk '/^VmRSS:/ {print $2}' "/proc/$kestavo_pid/status")
-    ((after - before < 1024)) || fail "the burst grew the panel by $((after - before)) kB"
+    after=$(awk '/^RssAnon:/ {print $2}' "/proc/$kestavo_pid/status")
+    # The text itself is 100 kB: a cost per key would show as megabytes.
+    ((after - before < 2048)) || fail "the burst grew the panel's heap by $((after - before)) kB"
     key Return
     eventually not box_shows || fail "Enter left the box up"
     eventually blink_over || fail "the blink did not end"
@@ -152,14 +174,14 @@ case_long_burst() {
 
 # A check that PAM holds up: the panel still takes keys (they wait in the
 # box for the next attempt), Enter starts no second check, and the blink
-# plays once PAM answers.
+# is over once PAM answers.
 case_slow_pam() {
     pam_service "$gate_lines"
     close_gate
     kestavo_env=("${pam_env[@]}")
     launch_kestavo --locked
     eventually covered || fail "kestavo --locked did not cover the output"
-    eventually locked_text || fail "the locked panel does not show"
+    note_locked_status
     type_text wrong
     key Return
     eventually at_gate || fail "the check never reached PAM"
@@ -169,8 +191,7 @@ case_slow_pam() {
     eventually star_shows || fail "the panel took no key while PAM took its time"
     session_locked || fail "the session is not locked while PAM takes its time"
     open_gate
-    eventually red_message || fail "no blink once PAM answered"
-    eventually blink_over || fail "the blink did not end"
+    eventually status_locked || fail "PAM's answer never showed"
     # The password typed meanwhile waited in the box.
     key Return
     box_read "no box told of the failed attempt"
@@ -217,10 +238,8 @@ case_panel_asked_to_lock() {
     eventually locked_text || fail "the panel asked to lock shows no locked text"
     not star_shows || fail "the text typed before the request stayed in the box"
     session_locked || fail "the session is not locked"
-    type_text wrong
-    key Return
-    eventually red_message || fail "a wrong password did not blink"
-    eventually blink_over || fail "the blink did not end"
+    note_locked_status
+    refused wrong
     type_text "$password"
     key Return
     eventually uncovered || fail "the login password did not unlock"

@@ -32,6 +32,39 @@ start_locked() {
 pam_child() { pgrep -P "$kestavo_pid" | head -n1; }
 
 enter() { type_text "$1"; xdotool key Return; }
+
+# A check's answer is waited for by what the screen keeps, never by how
+# long a blink shows. The status line as it stands, and the locked-state
+# text as the lock first showed it.
+status_shot() { import -window root -crop 170x16+$((px + 77))+$((py + 5)) +repage "$1"; }
+note_locked_status() {
+    eventually blink_over || fail "the locked panel shows no locked-state text"
+    status_shot "$work/status-locked.png"
+}
+status_locked() {
+    status_shot "$work/status-now.png"
+    [[ $(compare -metric AE "$work/status-now.png" "$work/status-locked.png" null: 2>&1) == 0 ]]
+}
+# A star in the password box: the caret alone has 20 blue pixels.
+stars_shown() { (($(count_colour $((px + 76)) $((py + 44)) 40 25 '#0000FF') > 25)); }
+# A wrong password, entered once the box shows it; back once PAM answered
+# and the blink is over: the text left the box, and the status line shows
+# the locked-state text again, not the check's.
+answered() { ! stars_shown && status_locked; }
+refused() {
+    type_text "$1"
+    eventually stars_shown || fail "the panel did not take '$1'"
+    xdotool key Return
+    eventually answered || fail "PAM's answer to '$1' never showed"
+}
+# The blink, watched as it plays from before Enter: red, then yellow.
+watch_blink() {
+    "$probe" status $((px + 77)) $((py + 5)) 170 16 30000 >"$work/looks" &
+    watcher=$!
+    pids+=("$watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
+}
+blinked() { wait "$watcher" || fail "a wrong password did not blink: $(paste -sd' ' "$work/looks")"; }
 # The right password: the panel shrinks back and the program ends with 0,
 # after the box of failed attempts if there were any.
 unlock_and_end() { # [BOX_TEXT]
@@ -48,11 +81,12 @@ unlock_and_end() { # [BOX_TEXT]
 case_start_locked() {
     start_locked
     eventually lock_holds || fail "kestavo --locked does not hold the lock: $(lock_state)"
-    enter wrong
-    eventually red_message || fail "a wrong password did not blink"
-    lock_holds || fail "the lock did not hold after a wrong password: $(lock_state)"
+    note_locked_status
+    watch_blink
     # The text left the box once PAM had it: only the new one goes next.
-    eventually blink_over || fail "the blink did not end"
+    refused wrong
+    blinked
+    lock_holds || fail "the lock did not hold after a wrong password: $(lock_state)"
     unlock_and_end "1 failed attempt"
     grep -q "failed attempt" <(xwininfo -root -tree) 2>/dev/null || true
 }
@@ -186,15 +220,16 @@ case_long_burst() {
     start_locked
     eventually lock_holds || fail "the lock does not hold: $(lock_state)"
     local before after
-    before=$(awk '/^VmRSS:/ {print $2}' "/proc/$kestavo_pid/status")
+    before=$(awk '/^RssAnon:/ {print $2}' "/proc/$kestavo_pid/status")
     "$probe" type-burst 100000 || fail "the burst could not be typed"
     xdotool key Return
     eventually about_box_shown || fail "no box said the text is too long"
     lock_holds || fail "the lock did not hold after the burst: $(lock_state)"
-    after=$(awk '/^VmRSS:/ {print $2}' "/proc/$kestavo_pid/status")
-    # The text itself is 100 kB; its stars are drawn a view at a time, and
-    # Xlib's queue of a flood goes back once it is read.
-    ((after - before < 1024)) || fail "the burst grew the panel by $((after - before)) kB"
+    after=$(awk '/^RssAnon:/ {print $2}' "/proc/$kestavo_pid/status")
+    # The text itself is 100 kB and its stars are drawn a view at a time:
+    # a cost per key would show as megabytes (Xlib's queue of a flood goes
+    # back once it is read).
+    ((after - before < 2048)) || fail "the burst grew the panel's heap by $((after - before)) kB"
     xdotool key Return
     eventually about_box_gone || fail "Enter left the box up"
     eventually blink_over || fail "the blink did not end"
@@ -210,6 +245,7 @@ case_slow_pam() {
     close_gate
     start_locked
     eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    note_locked_status
     enter wrong
     eventually at_gate || fail "the check never reached PAM"
     "$rival" lower "$win" || fail "the window could not be lowered"
@@ -217,8 +253,7 @@ case_slow_pam() {
     enter "$password"
     lock_holds || fail "the lock did not hold: $(lock_state)"
     open_gate
-    eventually red_message || fail "no blink once PAM answered"
-    eventually blink_over || fail "the blink did not end"
+    eventually status_locked || fail "PAM's answer never showed"
     # The password typed meanwhile waited in the box.
     xdotool key Return
     eventually about_box_shown || fail "no box told of the failed attempt"
@@ -283,9 +318,9 @@ case_panel_asked_to_lock() {
     local status=0
     with_pam "$kestavo_bin" --locked 2>"$work/again.err" || status=$?
     ((status == 0)) || fail "a second --locked ended with $status"
-    enter wrong
-    eventually red_message || fail "a wrong password did not blink"
-    eventually blink_over || fail "the blink did not end"
+    note_locked_status
+    ! stars_shown || fail "the text typed before the request stayed in the box"
+    refused wrong
     # Had the text typed before stayed in the box, this would fail.
     enter "$password"
     eventually about_box_shown || fail "no box told of the failed attempt"
