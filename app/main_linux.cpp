@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::RunPanel: {
             kestavo::SessionOptions session{command.sessionLock, command.fork, command.exitChord};
             kestavo::LockHandover handover;
-            if (session.locked && session.fork) handover.forkAndWait(argv);
+            if (session.locked && session.fork) handover.forkAndWait();
             return kestavo::runPanel(kestavo::chooseBackend(command.backend), session, handover);
         }
         }
