@@ -420,7 +420,9 @@ case_exit_chord_from_body() {
 case_blink_timeline() {
     start_kestavo
     lock secret
-    "$probe" status $((px + 77)) $((py + 5)) 170 16 10000 >"$work/looks" &
+    # Read from the panel's drawing requests as the server takes them, not
+    # from the screen by turns, which a busy machine may let a look slip by.
+    "$probe" painted "$win" $((px + 77)) $((py + 5)) 170 16 20000 >"$work/looks" &
     local watcher=$!
     pids+=("$watcher")
     eventually grep -q watching "$work/looks" || fail "the watcher did not start"

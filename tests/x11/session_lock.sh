@@ -57,9 +57,10 @@ refused() {
     xdotool key Return
     eventually answered || fail "PAM's answer to '$1' never showed"
 }
-# The blink, watched as it plays from before Enter: red, then yellow.
+# The blink, read from the panel's drawing as the server takes it, from
+# before Enter: red, then yellow.
 watch_blink() {
-    "$probe" status $((px + 77)) $((py + 5)) 170 16 30000 >"$work/looks" &
+    "$probe" painted "$win" $((px + 77)) $((py + 5)) 170 16 30000 >"$work/looks" &
     watcher=$!
     pids+=("$watcher")
     eventually grep -q watching "$work/looks" || fail "the watcher did not start"
