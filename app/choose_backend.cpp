@@ -6,6 +6,7 @@
 #include "app/run_panel.h"
 #include "platform/wayland/display_socket.h"
 #include "platform/wayland/probe.h"
+#include "platform/wayland/timed_roundtrip.h"
 
 namespace kestavo {
 
@@ -20,6 +21,10 @@ BackendChoice chooseBackend(const std::string& forced) {
         return {Backend::X11,
                 "the Wayland compositor offers no layer shell: only Xwayland can serve, and the lock then holds "
                 "against X programs only"};
+    case wayland::CompositorOffer::Silent:
+        return {Backend::X11, "the Wayland compositor at " + wayland::displaySocketPath() + " did not answer within " +
+                                  std::to_string(wayland::kAnswerLimitMs / 1000) +
+                                  " s: trying X11; under Xwayland the lock holds against X programs only"};
     case wayland::CompositorOffer::Unreachable: break;
     }
     return {Backend::X11, "no Wayland compositor answers at " + wayland::displaySocketPath() +

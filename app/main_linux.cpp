@@ -8,9 +8,12 @@
 #include "app/run_panel.h"
 #include "app/screenshot.h"
 #include "platform/posix/freed_heap.h"
+#include "platform/posix/private_memory.h"
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
+    // Before anything else: the panel holds passwords.
+    kestavo::posix::keepMemoryPrivate();
     kestavo::posix::useOneHeapArena();
     using kestavo::CommandLine;
     CommandLine command;

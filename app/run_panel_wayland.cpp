@@ -8,7 +8,7 @@
 #include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/pam/pam_service.h"
 #include "platform/pam/pam_unlock_check.h"
 #include "platform/password_seal_factory.h"
@@ -21,7 +21,7 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/display_instance.h"
 #include "platform/wayland/event_loop.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 #include "platform/wayland/standalone_message_box.h"
 #include "platform/wayland/wayland_desktop_services.h"
 #include "platform/wayland/wayland_host.h"
@@ -34,14 +34,18 @@ constexpr const char* kRefused =
     "Kestavo could not lock the session: the compositor\r"
     "refused, as it does while another screen locker holds it.\r"
     "The panel is unlocked. Lock it again later.";
+constexpr const char* kKeymapUnusable =
+    "The compositor sent a keymap that cannot be used:\r"
+    "the keyboard's keys type nothing until one that works\r"
+    "comes. A locked panel stays locked.";
 constexpr const char* kTakenOver =
     "The Kestavo before this one ended while the session\r"
     "was locked, and the session stayed locked.\r"
     "Lock with a password and unlock with it to go back.";
 
-void openCompositor(std::optional<wayland::Connection>& connection) {
+void openCompositor(std::optional<wayland::Connection>& connection, posix::CloseSignals& signals) {
     try {
-        connection.emplace();
+        connection.emplace(&signals);
     } catch (const std::runtime_error& error) {
         throw NoDisplayError(error.what());
     }
@@ -91,14 +95,14 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     const wayland::Output* output = connection.firstOutput();
     if (output == nullptr) throw std::runtime_error("the Wayland compositor has no output to show the panel on");
     posix::SteadyClock clock;
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     forms::Application app(clock, measurer,
                            forms::ScreenObject(pixelsToTwips(output->width()), pixelsToTwips(output->height())),
                            "Kestavo");
-    wayland::Seat seat(connection, clock);
-    wayland::EventLoop loop(connection, app, signals, seat);
-    wayland::WaylandDesktopServices desktop(connection, seat);
-    wayland::WaylandHost host(connection, seat, app, desktop, loop);
+    wayland::Seats seats(connection, clock);
+    wayland::EventLoop loop(connection, app, signals, seats);
+    wayland::WaylandDesktopServices desktop(connection, seats);
+    wayland::WaylandHost host(connection, seats, app, desktop, loop);
     app.setHost(host);
     loop.attach(host, desktop);
     loop.watch(session.descriptors);
@@ -115,6 +119,7 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
         app.end(1);
     };
     desktop.onSessionLockHeld = [&](bool held) { instance.sessionLockHeld(held); };
+    seats.onKeymapFailed = [&] { host.tellOnceShown(kKeymapUnusable); };
     posix::SyslogAttemptLog attempts;
     PanelSettings settings;
     settings.exitChordEnabled = session.loginCheck == nullptr || session.options.exitChord;
@@ -173,7 +178,7 @@ int runPanelOnWayland(const SessionOptions& options, LockHandover& handover) {
     posix::CloseSignals signals;
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
     std::optional<wayland::Connection> opened;
-    openCompositor(opened);
+    openCompositor(opened, signals);
     wayland::Connection& connection = *opened;
     wayland::DisplayInstance instance(connection);
     if (!instance.first()) return besideTheOwner(connection, instance, options, handover, signals);

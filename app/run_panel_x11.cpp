@@ -7,7 +7,7 @@
 #include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/pam/pam_service.h"
 #include "platform/pam/pam_unlock_check.h"
 #include "platform/password_seal_factory.h"
@@ -58,7 +58,7 @@ int besideTheOwner(x11::Connection& connection, const SessionOptions& session, L
         return 1;
     }
     std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
     return 1;
 }
@@ -91,11 +91,8 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
         loginCheck.emplace(descriptors, std::string(pam::kService));
     }
     posix::SteadyClock clock;
-    cairo_backend::PangoTextMeasurer measurer;
-    const forms::PixelRect& primary = connection.primary();
-    forms::Application app(clock, measurer,
-                           forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),
-                           "Kestavo");
+    cairo_backend::FreeTypeTextMeasurer measurer;
+    forms::Application app(clock, measurer, connection.runtimeScreen(), "Kestavo");
     x11::EventLoop loop(connection, app, signals);
     x11::X11DesktopServices desktop(connection, clock);
     x11::X11Host host(connection, app, desktop, loop);
@@ -119,6 +116,9 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     PanelSettings settings;
     settings.exitChordEnabled = !session.locked || session.exitChord;
     Form1 form(app, desktop, makePasswordSeal(), attempts, settings);
+    // A primary monitor too small for the panel counts as the whole screen.
+    connection.needRoomFor(twipsToPixels(form.Picture1.Width()), twipsToPixels(form.Picture1.Height()));
+    app.screenChanged(connection.runtimeScreen());
     app.start(form);
     requested.serve(&form);
     if (loginCheck) form.LockWithLoginPassword(*loginCheck);

@@ -1,8 +1,8 @@
 // Prints what one key costs in the password box as the text grows: the
-// edit in the runtime and the repaint of what it made dirty, with pango and
-// cairo as a Linux backend paints it. Each figure is a typed character and
-// a BackSpace, so the text keeps its length. Allocations are the program's
-// own (operator new); pango's and cairo's are not counted.
+// edit in the runtime and the repaint of what it made dirty, with FreeType
+// and pixman as a Linux backend paints it. Each figure is a typed character
+// and a BackSpace, so the text keeps its length. Allocations are the
+// program's own (operator new); FreeType's and pixman's are not counted.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,7 +11,7 @@
 #include "bench/null_desktop.h"
 #include "panel/form1.h"
 #include "platform/cairo/image_canvas.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
 #include "platform/password_seal_factory.h"
@@ -32,7 +32,7 @@ struct Figures {
 // quarter second has passed (at least 20 pairs of keys).
 Figures measureAt(std::size_t length) {
     using namespace kestavo;
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     headless::HeadlessApp display(1920 * TwipsPerPixel, 1080 * TwipsPerPixel, &measurer);
     NullDesktop desktop;
     headless::RecordingAttemptLog attempts;

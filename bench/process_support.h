@@ -85,22 +85,26 @@ inline double statusKb(pid_t pid, const std::string& field) { return procFieldKb
 // What a process costs in memory, in kB. Pss shares each page among the
 // processes that map it, so it adds up across processes; private dirty
 // pages are the ones no other process shares and only swap could free.
+// Anonymous pages are those of no file: the heap, stacks, and what the
+// program and its libraries allocate.
 struct MemoryUse {
     double rssKb = 0;
     double pssKb = 0;
     double privateDirtyKb = 0;
+    double anonymousKb = 0;
 
     MemoryUse& operator+=(const MemoryUse& other) {
         rssKb += other.rssKb;
         pssKb += other.pssKb;
         privateDirtyKb += other.privateDirtyKb;
+        anonymousKb += other.anonymousKb;
         return *this;
     }
 };
 
 inline MemoryUse memoryOf(pid_t pid) {
     return {procFieldKb(pid, "smaps_rollup", "Rss:"), procFieldKb(pid, "smaps_rollup", "Pss:"),
-            procFieldKb(pid, "smaps_rollup", "Private_Dirty:")};
+            procFieldKb(pid, "smaps_rollup", "Private_Dirty:"), procFieldKb(pid, "smaps_rollup", "Anonymous:")};
 }
 
 // The children of a single-threaded process.

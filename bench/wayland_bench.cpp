@@ -202,7 +202,7 @@ void hostFigures(const std::string& binary, int runs) {
     std::printf("  PSS, locked                        %10.1f MB\n", median(kestavo.pssKb) / 1024);
     std::printf("    of which files (libraries, fonts)%10.1f MB, anonymous %.1f MB\n", median(kestavo.pssFileKb) / 1024,
                 median(kestavo.pssAnonKb) / 1024);
-    std::printf("  private dirty, locked              %10.1f MB\n", median(kestavo.dirtyKb) / 1024);
+    std::printf("  private dirty, locked              %10.0f kB\n", median(kestavo.dirtyKb));
     std::printf("  peak RSS                           %10.1f MB\n\n", median(kestavo.rssKb) / 1024);
 }
 
@@ -237,7 +237,7 @@ void rootFigures(const std::string& binary, const std::string& root, int runs) {
     line("  of which files (libraries, fonts)", median(kestavo.pssFileKb) / 1024, median(swaylock.pssFileKb) / 1024,
          "MB", 1);
     line("  of which anonymous", median(kestavo.pssAnonKb) / 1024, median(swaylock.pssAnonKb) / 1024, "MB", 1);
-    line("private dirty, locked", median(kestavo.dirtyKb) / 1024, median(swaylock.dirtyKb) / 1024, "MB", 1);
+    line("private dirty, locked", median(kestavo.dirtyKb), median(swaylock.dirtyKb), "kB", 0);
     std::printf("  %-34s %10.1f ms\n", "kestavo: start to panel on screen", median(kestavo.shownMs));
 }
 

@@ -11,10 +11,16 @@
 //   server (the relay slows round trips, so the times come from the first);
 // - memory of the locked panel a second after the lock (smaps_rollup), of
 //   `i3lock -n -c 7e7d7c` locked on the same display, and of a program that
-//   only links kestavo's libraries.
+//   only links kestavo's libraries;
+// - memory of the locked panel once a wrong password, the about box (F1,
+//   then Enter) and a hover on the close button have come and gone, and of
+//   i3lock locked, each alone on a fresh Xvfb, taking turns.
 // Usage: x11_lock_cost_bench RUNS KESTAVO...
+#include <X11/extensions/Xcomposite.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "bench/x11_bench_support.h"
@@ -33,6 +39,7 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
 struct Figures {
     std::vector<double> mappedMs, enterMs, keyMs, writtenBytes, requests, putImageBytes, afterKeyMs;
     std::vector<MemoryUse> memory;
+    std::vector<MemoryUse> usedMemory;  // after use, on a fresh Xvfb
 };
 
 // Receives, on a connection and a thread of its own, the next key press
@@ -110,6 +117,94 @@ void countLock(Display* display, WireCounter& relay, const std::string& binary, 
     figures.afterKeyMs.push_back(count.bytes == 0 ? 0 : msBetween(count.keyAt, count.lastByteAt));
 }
 
+// Windows under `window` (the root at first) whose name is `name`: the
+// panel, and its about box while it shows.
+int windowsNamed(Display* display, Window window, const char* name) {
+    int count = 0;
+    char* own = nullptr;
+    if (XFetchName(display, window, &own) != 0 && own != nullptr) {
+        count += std::strcmp(own, name) == 0 ? 1 : 0;
+        XFree(own);
+    }
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &n) != 0) {
+        for (unsigned int i = 0; i < n; ++i) count += windowsNamed(display, children[i], name);
+        if (children != nullptr) XFree(children);
+    }
+    return count;
+}
+
+// Those under the root, and under the compositor's overlay, where the
+// lock's shield keeps the about box while it covers the screen.
+int kestavoWindows(Display* display) {
+    Window root = DefaultRootWindow(display);
+    int count = windowsNamed(display, root, "Kestavo");
+    int event = 0;
+    int error = 0;
+    if (XCompositeQueryExtension(display, &event, &error)) {
+        count += windowsNamed(display, XCompositeGetOverlayWindow(display, root), "Kestavo");
+        XCompositeReleaseOverlayWindow(display, root);
+    }
+    return count;
+}
+
+void waitForWindowsNamed(Display* display, int count) {
+    for (auto start = Clock::now(); kestavoWindows(display) != count;) {
+        if (msSince(start) > 10000) throw std::runtime_error("the about box did not come and go");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The panel locked on a fresh display of its own, once a wrong password's
+// blink, the about box and the close button's hover (its face and its tip)
+// have shown: what the lock keeps of them.
+void measureUsedLock(const std::string& binary, Figures& figures) {
+    VirtualDisplay fresh("1280x1024");
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw std::runtime_error("cannot open the fresh display");
+    {
+        Panel panel(display, binary);
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        XTranslateCoordinates(display, panel.window(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        typePassword(panel);
+        panel.pressReturn();
+        waitForBothGrabs(display);
+        Panel::settle();
+        panel.type("wrong");
+        panel.pressReturn();
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // the red message blinks and goes
+        panel.key(XK_F1);
+        XFlush(display);
+        waitForWindowsNamed(display, 2);
+        Panel::settle();
+        panel.pressReturn();
+        waitForWindowsNamed(display, 1);
+        XTestFakeMotionEvent(display, -1, x + 273, y + 12, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(kQuiet);  // the hover face and the tip show
+        figures.usedMemory.push_back(memoryOf(panel.pid()));
+    }
+    XCloseDisplay(display);
+}
+
+void measureI3lockAlone(Figures& figures) {
+    VirtualDisplay fresh("1280x1024");
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw std::runtime_error("cannot open the fresh display");
+    pid_t pid = spawn({"i3lock", "-n", "-c", "7e7d7c"}, true);
+    waitForBothGrabs(display);
+    std::this_thread::sleep_for(kQuiet);
+    figures.usedMemory.push_back(memoryOf(pid));
+    for (pid_t child : childrenOf(pid)) kill(child, SIGKILL);
+    stop(pid);
+    XCloseDisplay(display);
+}
+
 // i3lock forks a child that keeps its window raised; `both` counts it too.
 void measureI3lock(Display* display, Figures& main, Figures& both) {
     pid_t pid = spawn({"i3lock", "-n", "-c", "7e7d7c"}, true);
@@ -162,6 +257,12 @@ void printMemory(const char* name, const Figures& f) {
                 median(field(f.memory, &MemoryUse::privateDirtyKb)), median(field(f.memory, &MemoryUse::rssKb)));
 }
 
+void printUsedMemory(const char* name, const std::vector<MemoryUse>& memory) {
+    std::printf("  %-36s%10.0f%10.0f%10.0f%10.0f\n", name, median(field(memory, &MemoryUse::pssKb)),
+                median(field(memory, &MemoryUse::privateDirtyKb)), median(field(memory, &MemoryUse::anonymousKb)),
+                median(field(memory, &MemoryUse::rssKb)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +302,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
         }
         XCloseDisplay(display);
+        for (int run = 0; run < runs; ++run) {
+            for (std::size_t b = 0; b < binaries.size(); ++b) measureUsedLock(binaries[b], figures[b]);
+            if (withI3lock) measureI3lockAlone(i3lock);
+            std::fprintf(stderr, "fresh displays: run %d of %d done\n", run + 1, runs);
+        }
 
         std::printf("One lock on Xvfb %s at 1280x1024, medians of %d runs, binaries taking turns\n",
                     virtualDisplay.name().c_str(), runs);
@@ -230,6 +336,12 @@ int main(int argc, char** argv) {
             std::printf("  i3lock is not installed\n");
         }
         printMemory("kestavo's libraries alone", linkedOnly);
+        std::printf("locked after a wrong password, the about box and a hover, each alone on a fresh Xvfb\n");
+        std::printf("  %-36s%10s%10s%10s%10s\n", "", "PSS, kB", "pr. dirty", "anon, kB", "RSS, kB");
+        for (std::size_t b = 0; b < binaries.size(); ++b) {
+            printUsedMemory(("[" + std::to_string(b + 1) + "]").c_str(), figures[b].usedMemory);
+        }
+        if (withI3lock) printUsedMemory("i3lock -n -c 7e7d7c, locked", i3lock.usedMemory);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "x11_lock_cost_bench: %s\n", error.what());
         return 1;

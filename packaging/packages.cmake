@@ -28,6 +28,9 @@ else()
   # texts are drawn in are named here.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-gbsn00lp, fonts-arphic-gkai00mp, libpam-runtime")
+  # Loaded only to find a stand-in for a face missing from its package's
+  # place, so not among the libraries the binary links.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1")
   set(CPACK_STRIP_FILES ON)
   # The PAM service is the administrator's to change.
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/conffiles")

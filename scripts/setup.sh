@@ -19,7 +19,9 @@ run_packages=(
   cmake g++ make pkg-config                                           # the build
   libx11-dev libxcomposite-dev libxext-dev libxi-dev libxrandr-dev    # the X11 backend
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev    # the Wayland backend
-  libcairo2-dev libpango1.0-dev libfontconfig-dev libsodium-dev       # drawing, text, the password's seal
+  libpixman-1-dev libfreetype-dev libpng-dev libfontconfig-dev       # drawing, text, screenshots, a missing face's search
+  libcairo2-dev                                                       # the desktop icons, drawn at build time
+  libsodium-dev                                                       # the password's seal
   libpam0g-dev                                                        # --locked: the login password
   fonts-arphic-gbsn00lp fonts-arphic-gkai00mp                         # the panel's Chinese faces
 )
@@ -32,8 +34,9 @@ private_display_packages=(
 # The debug build's unit tests and benchmarks, and the X11 tests.
 build_test_packages=(
   git libgtest-dev libgmock-dev googletest                            # unit and pixel tests
+  libpango1.0-dev                                                     # the texts as pango drew them
   libxtst-dev i3lock                                                  # the benchmarks, the X11 tests' rival; i3lock beside the panel
-  xauth xinput x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox  # X11 end to end
+  xauth xinput x11-utils x11-apps x11-xserver-utils x11-xkb-utils xserver-xephyr openbox  # X11 end to end
 )
 
 # Every other test, on top of the sets above.

@@ -143,9 +143,14 @@ check "its home page is the about box's" "$(field Homepage)" "$homepage"
 check "it has a maintainer" "$(field Maintainer | grep -c '^.* <[^@ ]*@[^@ ]*>$')" 1
 check "a one-line and a long description" "$(field Description | awk 'NR == 1 { s = length($0) > 0 } NR > 1 { l++ } END { print s, (l > 0) }')" "1 1"
 depends=$(field Depends)
-for package in fonts-arphic-gbsn00lp fonts-arphic-gkai00mp libc6 libx11-6 libcairo2 libsodium23; do
+for package in fonts-arphic-gbsn00lp fonts-arphic-gkai00mp libc6 libx11-6 libfreetype6 libpixman-1-0 libsodium23; do
   check "it depends on $package" "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -cx "$package")" 1
 done
+# The texts come from FreeType alone: none of pango's stack, nor cairo.
+for package in libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libharfbuzz0b libfontconfig1 libglib2.0-0; do
+  check "it does not depend on $package" "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -cx "$package")" 0
+done
+check "it recommends fontconfig's library, which finds a stand-in for a missing face" "$(field Recommends)" libfontconfig1
 
 step "apt could install it here: its dependencies exist" apt-get install --simulate "$deb"
 

@@ -17,8 +17,9 @@
 
 #include <unistd.h>
 
+#include "platform/cairo/font_setup.h"
 #include "platform/cairo/image_canvas.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/forms/picture_stretch.h"
 
 namespace kestavo::cairo_backend {
@@ -44,9 +45,10 @@ constexpr Color kScanLine = 0x00676767;
 constexpr const char* kSung = "AR PL SungtiL GB";
 constexpr const char* kKai = "AR PL KaitiM GB";
 
-// A user whose fontconfig files swap Song and Kai. The panel's font map must
-// not see them; fontconfig itself would, as the first test checks. The
-// user's home is a folder of this test process's own, removed at its end.
+// A user whose fontconfig files swap Song and Kai. The search for a face
+// missing from where its package puts it must not see them; fontconfig
+// itself would, as the first test checks. The user's home is a folder of
+// this test process's own, removed at its end.
 class HostileFontconfig : public testing::Environment {
 public:
     void SetUp() override {
@@ -272,7 +274,7 @@ TEST(CairoPainterText, PanelFaceNamesResolveToInstalledChineseFaces) {
         {"楷体_GB2312", kKai},  {"KaiTi_GB2312", kKai},
         {"Arial", kSung},
     };
-    PangoTextMeasurer measurer;
+    FreeTypeTextMeasurer measurer;
     for (const auto& [family, expected] : cases) {
         SCOPED_TRACE(family);
         const LayoutFaces faces =
@@ -296,7 +298,7 @@ TEST(CairoPainterText, MeasuresTheLayoutBox) {
         {"加锁", font("楷体_GB2312", 14.25f), 19, 22},
         {"密码：", font("宋体", 15.0f), 20, 23},
     };
-    PangoTextMeasurer measurer;
+    FreeTypeTextMeasurer measurer;
     ImageCanvas canvas(8, 8);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -326,6 +328,96 @@ TEST(CairoPainterText, DrawsCrispTextInItsColourInsideItsBox) {
         EXPECT_TRUE(PixelRect({3, 2, extent.width, extent.height}).contains(x, y))
             << x << "," << y << " lies outside the layout box";
     }
+}
+
+// A character neither face has, and bytes that are no UTF-8, show as a
+// box each: visible, in the text's colour, inside the text's box, beside
+// the characters the faces do have.
+TEST(CairoPainterText, WhatTheFacesLackShowsAsABox) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int boxes;
+    };
+    const std::vector<Case> cases = {
+        {"Arabic", "ب", 1},
+        {"an emoji among letters", "a🙂b", 1},
+        {"Hangul", "한국", 2},
+        {"the euro sign", "5 €", 1},
+        {"a stray byte", "\xff", 1},
+        {"no lead byte before continuations", "\xff\x80\x80", 3},
+        {"a character cut short", "a\xe5\x8a", 2},
+        {"a surrogate", "\xed\xa0\x80", 3},
+        {"an overlong slash", "\xc0\xaf", 2},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", 4},
+    };
+    const Font song = font("宋体", 9.0f);
+    FreeTypeTextMeasurer measurer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(measurer.faces(c.text, song).missingGlyphs, c.boxes);
+        const forms::TextExtent extent = measurer.measure(c.text, song);
+        EXPECT_GE(extent.width, 6 * c.boxes) << "each box is half an em wide at least";
+        ImageCanvas canvas(extent.width + 6, 20);
+        canvas.painter().fillRect({0, 0, canvas.width(), 20}, kPanelGrey);
+        canvas.painter().drawText(c.text, song, kYellow, 3, 2);
+        const Pixels inked = pixelsNot(canvas, kPanelGrey);
+        EXPECT_GE(inked.size(), 20u * c.boxes);
+        for (const auto& [x, y] : inked) {
+            EXPECT_EQ(canvas.pixel(x, y), kYellow);
+            EXPECT_TRUE(PixelRect({3, 2, extent.width, extent.height}).contains(x, y)) << x << "," << y;
+        }
+    }
+}
+
+// Between texts the painter keeps the glyphs it drew, not FreeType or the
+// face files: a text with glyphs never drawn before opens them, and
+// closes them again before it returns.
+TEST(CairoPainterText, TheFaceFilesAreLetGoOnceATextIsDrawn) {
+    auto mapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        int found = 0;
+        while (std::getline(maps, line)) {
+            found += line.find(fs::path(KESTAVO_SONG_FACE).filename().string()) != std::string::npos ||
+                     line.find(fs::path(KESTAVO_KAI_FACE).filename().string()) != std::string::npos;
+        }
+        return found;
+    };
+    ImageCanvas canvas(200, 40);
+    canvas.painter().drawText("加锁状态 Kestavo", font("宋体", 9.0f), kYellow, 0, 0);
+    canvas.painter().drawText("解锁", font("楷体_GB2312", 14.25f), kBlack, 0, 14);
+    EXPECT_EQ(mapped(), 0);
+    FreeTypeTextMeasurer measurer;
+    EXPECT_GT(measurer.measure("密码错误!!", font("宋体", 9.0f)).width, 0);
+    EXPECT_EQ(mapped(), 0);
+}
+
+// A face missing from where its package puts it is said, and the system's
+// fonts are searched for it by the configuration compiled into the
+// program, whatever the user's own fontconfig files say.
+TEST(CairoPainterText, AMissingFaceIsSaidAndFoundAmongTheSystemsFonts) {
+    const fs::path missing = kHostile->folder() / "no-such-folder" / "gbsn00lp.ttf";
+    ::testing::internal::CaptureStderr();
+    const PanelFaces faces = findPanelFaces(missing.string(), KESTAVO_KAI_FACE);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("kestavo: warning: the panel's Song face is missing (" + missing.string() + ")"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("drawing its texts in " + std::string(kSung) + " (" KESTAVO_SONG_FACE ")"), std::string::npos)
+        << said;
+    EXPECT_EQ(faces.song.path, KESTAVO_SONG_FACE) << "the user's files would have given the Kai face";
+    EXPECT_EQ(faces.kai.path, KESTAVO_KAI_FACE);
+
+    ::testing::internal::CaptureStderr();
+    const PanelFaces both = findPanelFaces(missing.string(), (missing.parent_path() / "gkai00mp.ttf").string());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the panel's Kai face is missing"), std::string::npos);
+    EXPECT_EQ(both.song.path, KESTAVO_SONG_FACE);
+    EXPECT_EQ(both.kai.path, KESTAVO_KAI_FACE);
+
+    ::testing::internal::CaptureStderr();
+    findPanelFaces(KESTAVO_SONG_FACE, KESTAVO_KAI_FACE);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing to say where both faces are";
 }
 
 // The panel's texts at their sizes and colours, over its scan lines.

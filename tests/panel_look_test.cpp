@@ -5,7 +5,7 @@
 #include "panel/form1.h"
 #include "panel/skin/skin.h"
 #include "platform/cairo/image_canvas.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/forms/painted_area.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
@@ -38,7 +38,7 @@ Color pictureColor(const forms::Picture& picture, int x, int y) {
     return rgb(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p));
 }
 
-// The panel on the headless backend, measured and painted with pango and cairo.
+// The panel on the headless backend, measured and painted as the Linux backends paint it.
 struct LookPanel {
     LookPanel() : display(640 * 15.0f, 400 * 15.0f, &measurer), form(display.app(), desktop, makePasswordSeal(), attempts) {
         display.start(form);
@@ -49,7 +49,7 @@ struct LookPanel {
         display.app().paint(canvas->painter(), {0, 0, window.width, window.height});
         return canvas;
     }
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     headless::HeadlessApp display;
     headless::RecordingDesktopServices desktop;
     headless::RecordingAttemptLog attempts;

@@ -6,7 +6,7 @@
 
 #include "panel/form1.h"
 #include "platform/cairo/image_canvas.h"
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/headless/headless_app.h"
 #include "platform/headless/recording_attempt_log.h"
 #include "platform/headless/recording_desktop_services.h"
@@ -45,7 +45,7 @@ struct ScaledPanel {
         return boxes;
     }
 
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     headless::HeadlessApp display;
     headless::RecordingDesktopServices desktop;
     headless::RecordingAttemptLog attempts;

@@ -1,26 +1,49 @@
 #pragma once
 
-#include <cairo.h>
+#include <cstdint>
+#include <vector>
 
 #include "platform/cairo/pixel_scale.h"
-#include "platform/cairo/text_layout.h"
 #include "platform/forms/painter.h"
+
+typedef union pixman_image pixman_image_t;
 
 namespace kestavo::cairo_backend {
 
-// The forms runtime's painter over a cairo context. Coordinates are window
-// pixels, drawn in the context's user space at `scale`: each rectangle on
-// whole device pixels, pictures stretched to their device size by the
-// runtime's one rule, text laid out by pango at the device's pixel size so
-// that it stays crisp; measurements stay in window pixels. The context is
-// borrowed and must outlive the painter.
+// Pixels to paint into: `height` rows of `width` 32-bit 0xAARRGGBB words,
+// `stride` bytes apart; with `alpha` premultiplied, without it the top byte
+// is unused (cairo's ARGB32 and RGB24). The memory is borrowed.
+struct PixelBuffer {
+    void* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool alpha = false;
+};
+
+// The forms runtime's painter over a pixel buffer, in cairo's model of
+// image drawing and with the rasteriser cairo's image surfaces use,
+// pixman, so that it draws the pixels cairo drew without linking cairo
+// (whose library brings fontconfig with it). Coordinates are window
+// pixels, drawn at `scale`: each rectangle on whole device pixels,
+// pictures stretched to their device size by the runtime's one rule, text
+// laid out at the device's pixel size so that it stays crisp;
+// measurements stay in window pixels.
 class CairoPainter final : public forms::Painter {
 public:
-    explicit CairoPainter(cairo_t* cr, PixelScale scale = PixelScale());
+    explicit CairoPainter(const PixelBuffer& target, PixelScale scale = PixelScale());
 
     CairoPainter(const CairoPainter&) = delete;
     CairoPainter& operator=(const CairoPainter&) = delete;
     ~CairoPainter() override;
+
+    // Where window pixel (0, 0) lies in the buffer, in device pixels: a
+    // buffer may hold a tile or a part of the window. Clips already pushed
+    // stay where they were.
+    void setOrigin(int x, int y) {
+        originX_ = x;
+        originY_ = y;
+    }
 
     void pushClip(const forms::PixelRect& rect) override;
     void popClip() override;
@@ -32,13 +55,18 @@ public:
     forms::TextExtent measure(std::string_view utf8, const forms::Font& font) override;
 
 private:
-    void setColor(forms::Color color);
-    PangoContext* syncedContext();
+    // A rectangle in window pixels as device pixels of the buffer.
+    forms::PixelRect device(const forms::PixelRect& rect) const;
+    forms::PixelRect clip() const { return clips_.back(); }
+    void fillDevice(const forms::PixelRect& rect, forms::Color color);
 
-    cairo_t* cr_;
+    pixman_image_t* target_;
     PixelScale scale_;
-    ContextPtr context_;
-    int clipDepth_ = 0;
+    int originX_ = 0;
+    int originY_ = 0;
+    // The clip in force and, below it, those it was pushed over; in the
+    // buffer's device pixels, the whole buffer at the bottom.
+    std::vector<forms::PixelRect> clips_;
 };
 
 }  // namespace kestavo::cairo_backend

@@ -1,14 +1,12 @@
 #include "platform/cairo/font_setup.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <iterator>
-#include <stdexcept>
-#include <string>
+#include <string_view>
+
+#include "platform/posix/warning.h"
 
 namespace kestavo::cairo_backend {
 
@@ -17,66 +15,132 @@ extern const char kFontsConf[];
 
 namespace {
 
-// The two faces the panel draws with, where their Debian packages put them.
-constexpr const char* kPanelFaces[] = {
-    "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf",  // AR PL SungtiL GB
-    "/usr/share/fonts/truetype/arphic-gkai00mp/gkai00mp.ttf",  // AR PL KaitiM GB
-};
-constexpr const char* kSystemFontFolders[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
+bool isFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
 
-// Knowing only the folders of the panel's two faces, fontconfig maps two
-// small caches and matches among two fonts instead of every font of the
-// system. Where either face is missing, the system's folders, and the
-// other faces fonts.conf names, stand in.
-std::string fontFolders() {
-    auto present = [](const char* face) {
-        std::error_code error;
-        return std::filesystem::is_regular_file(face, error);
-    };
-    std::string folders = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
-    if (std::all_of(std::begin(kPanelFaces), std::end(kPanelFaces), present)) {
-        for (const char* face : kPanelFaces) {
-            folders += "  <dir>" + std::filesystem::path(face).parent_path().string() + "</dir>\n";
+// The few calls of fontconfig the search needs, from the library loaded
+// for it alone; the program does not link fontconfig, so it maps none of
+// it for as long as the faces are where their packages put them.
+class Fontconfig {
+public:
+    Fontconfig() : library_(dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL)) {
+        if (library_ == nullptr) return;
+        bool all = find(configCreate, "FcConfigCreate") && find(parse, "FcConfigParseAndLoadFromMemory") &&
+                   find(buildFonts, "FcConfigBuildFonts") && find(configDestroy, "FcConfigDestroy") &&
+                   find(nameParse, "FcNameParse") && find(addString, "FcPatternAddString") &&
+                   find(substitute, "FcConfigSubstitute") && find(defaultSubstitute, "FcDefaultSubstitute") &&
+                   find(fontMatch, "FcFontMatch") && find(getString, "FcPatternGetString") &&
+                   find(getInteger, "FcPatternGetInteger") && find(patternDestroy, "FcPatternDestroy") &&
+                   find(fini, "FcFini");
+        if (!all) {
+            dlclose(library_);
+            library_ = nullptr;
         }
+    }
+    ~Fontconfig() {
+        if (library_ == nullptr) return;
+        fini();
+        dlclose(library_);
+    }
+    Fontconfig(const Fontconfig&) = delete;
+    Fontconfig& operator=(const Fontconfig&) = delete;
+
+    bool loaded() const { return library_ != nullptr; }
+
+    decltype(&FcConfigCreate) configCreate = nullptr;
+    decltype(&FcConfigParseAndLoadFromMemory) parse = nullptr;
+    decltype(&FcConfigBuildFonts) buildFonts = nullptr;
+    decltype(&FcConfigDestroy) configDestroy = nullptr;
+    decltype(&FcNameParse) nameParse = nullptr;
+    decltype(&FcPatternAddString) addString = nullptr;
+    decltype(&FcConfigSubstitute) substitute = nullptr;
+    decltype(&FcDefaultSubstitute) defaultSubstitute = nullptr;
+    decltype(&FcFontMatch) fontMatch = nullptr;
+    decltype(&FcPatternGetString) getString = nullptr;
+    decltype(&FcPatternGetInteger) getInteger = nullptr;
+    decltype(&FcPatternDestroy) patternDestroy = nullptr;
+    decltype(&FcFini) fini = nullptr;
+
+private:
+    template <class Function>
+    bool find(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(dlsym(library_, name));
+        return function != nullptr;
+    }
+
+    void* library_;
+};
+
+const FcChar8* fcText(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
+
+// What the compiled-in configuration, over the system's font folders
+// (never the user's files), answers for the family; empty if nothing.
+FaceFile matchFace(Fontconfig& fc, const char* family, std::string& name) {
+    FcConfig* config = fc.configCreate();
+    if (config == nullptr) return {};
+    FaceFile found;
+    if (fc.parse(config, fcText(kFontsConf), FcTrue) && fc.buildFonts(config)) {
+        FcPattern* pattern = fc.nameParse(fcText(family));
+        if (pattern != nullptr) {
+            fc.addString(pattern, FC_LANG, fcText("zh-cn"));
+            fc.substitute(config, pattern, FcMatchPattern);
+            fc.defaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            FcPattern* match = fc.fontMatch(config, pattern, &result);
+            FcChar8* file = nullptr;
+            FcChar8* matchedFamily = nullptr;
+            int index = 0;
+            if (match != nullptr && fc.getString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                isFile(reinterpret_cast<const char*>(file))) {
+                found.path = reinterpret_cast<const char*>(file);
+                if (fc.getInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+                if (fc.getString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
+                    name = reinterpret_cast<const char*>(matchedFamily);
+                }
+            }
+            if (match != nullptr) fc.patternDestroy(match);
+            fc.patternDestroy(pattern);
+        }
+    }
+    fc.configDestroy(config);
+    return found;
+}
+
+// The stand-in for a face missing from `path`, said to the user.
+FaceFile standIn(const char* what, const char* family, const std::string& path) {
+    Fontconfig fc;
+    std::string name;
+    FaceFile found = fc.loaded() ? matchFace(fc, family, name) : FaceFile{};
+    std::string message = std::string("the panel's ") + what + " face is missing (" + path + "): ";
+    if (!fc.loaded()) {
+        message += "fontconfig, which could find another, is not installed";
+    } else if (found.empty()) {
+        message += "no installed font stands in for it";
     } else {
-        for (const char* folder : kSystemFontFolders) folders += std::string("  <dir>") + folder + "</dir>\n";
+        message += "drawing its texts in " + name + " (" + found.path + ")";
     }
-    return folders + "</fontconfig>\n";
-}
-
-bool parse(FcConfig* config, const char* document) {
-    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(document), FcTrue);
-}
-
-FcConfig* loadConfig() {
-    FcConfig* config = FcConfigCreate();
-    if (config == nullptr) {
-        throw std::runtime_error("fontconfig: cannot create a configuration");
-    }
-    if (!parse(config, kFontsConf) || !parse(config, fontFolders().c_str()) || !FcConfigBuildFonts(config)) {
-        FcConfigDestroy(config);
-        throw std::runtime_error("fontconfig: cannot load the built-in font configuration");
-    }
-    return config;
-}
-
-PangoFontMap* buildFontMap() {
-    FcConfig* config = loadConfig();
-    // Made current before pango starts, so fontconfig's own start-up finds a
-    // configuration and never reads FONTCONFIG_FILE or the user's files.
-    FcConfigSetCurrent(config);
-    PangoFontMap* map = pango_cairo_font_map_new();
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-    FcConfigDestroy(config);  // the current configuration and the map keep references
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
-    return map;
+    posix::warn(message);
+    return found;
 }
 
 }  // namespace
 
-PangoFontMap* fontMap() {
-    static PangoFontMap* const map = buildFontMap();
-    return map;
+PanelFace panelFaceFor(const std::string& family) {
+    return family == "楷体_GB2312" || family == "KaiTi_GB2312" ? PanelFace::Kai : PanelFace::Song;
+}
+
+PanelFaces findPanelFaces(const std::string& songPath, const std::string& kaiPath) {
+    PanelFaces faces;
+    faces.song = isFile(songPath) ? FaceFile{songPath} : standIn("Song", "宋体", songPath);
+    faces.kai = isFile(kaiPath) ? FaceFile{kaiPath} : standIn("Kai", "楷体_GB2312", kaiPath);
+    return faces;
+}
+
+const PanelFaces& panelFaces() {
+    static const PanelFaces faces = findPanelFaces(KESTAVO_SONG_FACE, KESTAVO_KAI_FACE);
+    return faces;
 }
 
 }  // namespace kestavo::cairo_backend

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cairo.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cairo/cairo_painter.h"
 #include "platform/forms/color.h"
@@ -22,7 +22,6 @@ enum class CanvasFormat {
 class ImageCanvas {
 public:
     ImageCanvas(int width, int height, CanvasFormat format = CanvasFormat::Rgb24, PixelScale scale = PixelScale());
-    ~ImageCanvas();
 
     ImageCanvas(const ImageCanvas&) = delete;
     ImageCanvas& operator=(const ImageCanvas&) = delete;
@@ -30,7 +29,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     CairoPainter& painter() { return *painter_; }
-    cairo_surface_t* surface() const { return surface_; }
+    // Rows of width() 32-bit pixels, stride() bytes apart.
+    std::uint32_t* data() { return pixels_.data(); }
+    int stride() const { return width_ * static_cast<int>(sizeof(std::uint32_t)); }
 
     // Throws std::runtime_error naming the path and the cause.
     void savePng(const std::string& path) const;
@@ -42,8 +43,8 @@ public:
 private:
     int width_;
     int height_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
+    bool alpha_;
+    std::vector<std::uint32_t> pixels_;
     std::unique_ptr<CairoPainter> painter_;
 };
 

@@ -46,6 +46,20 @@ CloseSignals::CloseSignals() {
 
 CloseSignals::~CloseSignals() { close(fd_); }
 
+void CloseSignals::endBySignal() {
+    signalfd_siginfo info{};
+    int signal = read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info) ? static_cast<int>(info.ssi_signo)
+                                                                                    : SIGTERM;
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    // A signal whose default is to go on (none of ours) still ends it.
+    _exit(128 + signal);
+}
+
 bool CloseSignals::drain() {
     bool any = false;
     signalfd_siginfo info;

@@ -20,6 +20,9 @@ public:
     int fd() const { return fd_; }
     // Reads what arrived; true if any signal did.
     bool drain();
+    // Ends the program by the signal that waits, as if it had never been
+    // blocked: for a close asked for before there is a form to ask.
+    [[noreturn]] void endBySignal();
 
 private:
     int fd_ = -1;

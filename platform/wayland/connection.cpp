@@ -8,6 +8,7 @@
 #include "ext-session-lock-v1-client-protocol.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/display_socket.h"
+#include "platform/wayland/timed_roundtrip.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -53,14 +54,25 @@ wl_display* connectDisplay() {
 
 }  // namespace
 
-Connection::Connection() : display_(connectDisplay()) {
+Connection::Connection(posix::CloseSignals* signals) : display_(connectDisplay()) {
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistryListener, this);
     // The globals, then what the outputs say about themselves.
-    roundtrip();
-    roundtrip();
+    firstRoundtrip(signals);
+    firstRoundtrip(signals);
     if (compositor_ == nullptr || shm_ == nullptr) throw std::runtime_error("the compositor offers no wl_compositor or wl_shm");
     if (layerShell_ == nullptr) throw std::runtime_error("the compositor offers no layer shell (zwlr_layer_shell_v1)");
+}
+
+void Connection::firstRoundtrip(posix::CloseSignals* signals) {
+    switch (roundtripWhileAnswered(display_, signals != nullptr ? signals->fd() : -1)) {
+    case Roundtrip::Done: return;
+    case Roundtrip::CloseAsked: signals->endBySignal();
+    case Roundtrip::Silent:
+        throw std::runtime_error("the Wayland compositor at " + displaySocketPath() + " did not answer within " +
+                                 std::to_string(kAnswerLimitMs / 1000) + " s");
+    case Roundtrip::Failed: fail();
+    }
 }
 
 Connection::~Connection() {
@@ -89,9 +101,9 @@ void Connection::announce(std::uint32_t name, const char* interface, std::uint32
         subcompositor_ = bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
     } else if (id == wl_shm_interface.name && shm_ == nullptr) {
         shm_ = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
-    } else if (id == wl_seat_interface.name && seatName_ == 0) {
-        seatName_ = name;
-        seatVersion_ = version;
+    } else if (id == wl_seat_interface.name) {
+        seats_.push_back({name, version});
+        if (onSeatAnnounced) onSeatAnnounced(name, version);
     } else if (id == zwlr_layer_shell_v1_interface.name && layerShell_ == nullptr) {
         layerShellVersion_ = std::min(version, kLayerShellVersion);
         layerShell_ = bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version,
@@ -130,6 +142,12 @@ void Connection::addOutput(std::uint32_t name, std::uint32_t version) {
 }
 
 void Connection::withdraw(std::uint32_t name) {
+    auto seat = std::find_if(seats_.begin(), seats_.end(), [&](const SeatGlobal& s) { return s.name == name; });
+    if (seat != seats_.end()) {
+        seats_.erase(seat);
+        if (onSeatWithdrawn) onSeatWithdrawn(name);
+        return;
+    }
     auto at = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& o) { return o->name() == name; });
     if (at == outputs_.end()) return;
     outputs_.erase(at);
@@ -140,9 +158,8 @@ void Connection::outputsChanged() {
     if (onOutputsChanged) onOutputsChanged();
 }
 
-wl_seat* Connection::bindSeat() const {
-    if (seatName_ == 0) return nullptr;
-    return bind<wl_seat>(registry_, seatName_, wl_seat_interface, seatVersion_, kSeatVersion);
+wl_seat* Connection::bindSeat(std::uint32_t name, std::uint32_t version) const {
+    return bind<wl_seat>(registry_, name, wl_seat_interface, version, kSeatVersion);
 }
 
 const Output* Connection::firstOutput() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/forms/painter.h"
+#include "platform/posix/close_signals.h"
 
 #include "platform/wayland/output.h"
 
@@ -23,14 +24,22 @@ struct zxdg_output_manager_v1;
 
 namespace kestavo::wayland {
 
+// A seat as the registry names it.
+struct SeatGlobal {
+    std::uint32_t name = 0;
+    std::uint32_t version = 0;
+};
+
 // The connection to the compositor on $WAYLAND_DISPLAY and the globals the
 // backend uses. Losing it is fatal: every call that meets a broken
 // connection throws std::runtime_error with a message that says why, and
 // naming the socket when there is none to connect to.
 class Connection {
 public:
-    // Throws when there is no compositor, or it lacks what the panel needs.
-    Connection();
+    // Throws when there is no compositor, it does not answer, or it lacks
+    // what the panel needs. A close signal that comes while it waits for
+    // the compositor's first answers ends the program.
+    explicit Connection(posix::CloseSignals* signals = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -41,9 +50,13 @@ public:
     wl_compositor* compositor() const { return compositor_; }
     wl_subcompositor* subcompositor() const { return subcompositor_; }
     wl_shm* shm() const { return shm_; }
-    // Binds the seat, if there is one: its listener must be added before
-    // the next dispatch, which brings its capabilities.
-    wl_seat* bindSeat() const;
+    // Every seat announced so far, and told of those that come and go.
+    const std::vector<SeatGlobal>& seats() const { return seats_; }
+    std::function<void(std::uint32_t name, std::uint32_t version)> onSeatAnnounced;
+    std::function<void(std::uint32_t name)> onSeatWithdrawn;
+    // Binds a seat: its listener must be added before the next dispatch,
+    // which brings its capabilities.
+    wl_seat* bindSeat(std::uint32_t name, std::uint32_t version) const;
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
     std::uint32_t layerShellVersion() const { return layerShellVersion_; }
     zwlr_input_inhibit_manager_v1* inhibitManager() const { return inhibitManager_; }
@@ -70,6 +83,7 @@ public:
     void withdraw(std::uint32_t name);
 
 private:
+    void firstRoundtrip(posix::CloseSignals* signals);
     void addOutput(std::uint32_t name, std::uint32_t version);
     void outputsChanged();
 
@@ -78,8 +92,7 @@ private:
     wl_compositor* compositor_ = nullptr;
     wl_subcompositor* subcompositor_ = nullptr;
     wl_shm* shm_ = nullptr;
-    std::uint32_t seatName_ = 0;
-    std::uint32_t seatVersion_ = 0;
+    std::vector<SeatGlobal> seats_;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     std::uint32_t layerShellVersion_ = 0;
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;

@@ -12,9 +12,10 @@
 
 namespace kestavo::wayland {
 
-EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat)
-    : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seat_(seat) {
-    pace();
+EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats)
+    : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seats_(seats) {
+    // The compositor keeps every effect and tells of each change.
+    app_.paceFastTimersByEvents(forms::Application::LossReports::every);
 }
 
 void EventLoop::attach(WaylandHost& host, WaylandDesktopServices& desktop) {
@@ -36,10 +37,9 @@ void EventLoop::runModal(MessageBoxSurface& box) {
 
 bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inForce(); }
 
-// A timer under the floor retries at the floor while something does not
-// hold yet.
+// Tells whether a lock is wanted and holds, and the runtime paces the tick
+// by whether all holds.
 void EventLoop::pace() {
-    using forms::Application;
     bool inForce = host_ == nullptr || effectsInForce();
     bool wanted = host_ != nullptr && desktop_->locking();
     if (onLockState && (wanted != lockWanted_ || (wanted && inForce) != lockHeld_)) {
@@ -47,7 +47,7 @@ void EventLoop::pace() {
         lockHeld_ = wanted && inForce;
         onLockState(lockWanted_, lockHeld_);
     }
-    app_.paceFastTimers(Application::kDisplayFloorMs, inForce ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
+    app_.effectsHeld(inForce);
 }
 
 void EventLoop::step() {
@@ -58,10 +58,11 @@ void EventLoop::step() {
     }
     app_.serveTimers();
     pace();
-    seat_.serveRepeat(app_.now());
+    seats_.serveRepeat(app_.now());
     if (app_.ended()) return;
     host_->maintain();
     host_->applyGeometry();
+    desktop_->held().showMoves(app_.now());
     // The lock's requests reach the compositor before any painting starts.
     flush();
     host_->flushPaint();
@@ -69,10 +70,10 @@ void EventLoop::step() {
 
     // Events read already are handled before waiting for more.
     if (wl_display_prepare_read(display_) != 0) {
-        dispatchPending();
+        readAll();
         return;
     }
-    bool sent = flush();
+    bool sent = flush(true);
     fds_.assign({{connection_.fd(), static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0},
                  {signals_.fd(), POLLIN, 0}});
     if (descriptors_ != nullptr) descriptors_->addTo(fds_);
@@ -87,25 +88,59 @@ void EventLoop::step() {
         wl_display_cancel_read(display_);
     }
     if ((fds_[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
-    dispatchPending();
+    readAll();
     if (descriptors_ != nullptr) app_.deliver([this] { descriptors_->serve(fds_, 2); });
+}
+
+// A compositor drops a client whose socket stays full, and a flood of
+// motion fills it fast: everything the socket holds is read and handled,
+// without waiting, before anything is painted; the form then hears of
+// the last motion once. A flood that never ends still lets the timers
+// and the painting in after a megabyte.
+void EventLoop::readAll() {
+    bool handled = dispatchPending();
+    for (int read = 0; read < kMaxReadsPerStep; ++read) {
+        if (wl_display_prepare_read(display_) != 0) {
+            handled = dispatchPending() || handled;
+            continue;
+        }
+        pollfd fd = {connection_.fd(), POLLIN, 0};
+        int ready = poll(&fd, 1, 0);
+        if (ready <= 0) {
+            wl_display_cancel_read(display_);
+            if (ready < 0 && errno != EINTR) connection_.fail();
+            break;
+        }
+        if (wl_display_read_events(display_) < 0) connection_.fail();
+        handled = dispatchPending() || handled;
+    }
+    if (!handled) return;
+    host_->deliverMotion();
+    app_.serveFastTimers();
+    pace();
 }
 
 bool EventLoop::dispatchPending() {
     int handled = wl_display_dispatch_pending(display_);
     if (handled < 0) connection_.fail();
-    if (handled > 0) {
-        app_.serveFastTimers();
-        pace();
-    }
     return handled > 0;
 }
 
-// Returns false while the socket is full and requests still wait.
-bool EventLoop::flush() {
+bool EventLoop::flush(bool reading) {
     if (wl_display_flush(display_) >= 0) return true;
     if (errno == EAGAIN) return false;
-    wl_display_cancel_read(display_);
+    if (errno == EPIPE) {
+        // The compositor closed the connection: what it said last, the
+        // protocol error that made it close, waits to be read.
+        if (reading) {
+            wl_display_read_events(display_);
+        } else {
+            wl_display_dispatch(display_);
+        }
+        wl_display_dispatch_pending(display_);
+    } else if (reading) {
+        wl_display_cancel_read(display_);
+    }
     connection_.fail();
 }
 
@@ -113,7 +148,9 @@ int EventLoop::timeoutMs() const {
     if (closeRequested_ && !app_.modal()) return 0;
     std::int64_t now = app_.now();
     std::optional<std::int64_t> wake = app_.nextDeadline();
-    if (std::optional<std::int64_t> repeat = seat_.repeatDeadline()) wake = std::min(wake.value_or(*repeat), *repeat);
+    for (std::optional<std::int64_t> due : {seats_.repeatDeadline(), desktop_->held().showDeadline()}) {
+        if (due) wake = std::min(wake.value_or(*due), *due);
+    }
     if (!wake) return -1;
     return static_cast<int>(std::clamp<std::int64_t>(*wake - now, 0, 60'000));
 }

@@ -10,7 +10,7 @@
 #include "platform/posix/close_signals.h"
 #include "platform/posix/descriptor_watch.h"
 #include "platform/wayland/connection.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 
@@ -24,13 +24,12 @@ class MessageBoxSurface;
 // is a close request from another program. A broken connection throws.
 //
 // Every effect of the lock is a standing state that the compositor's events
-// report lost, so a timer that asks for less than the display's floor ticks
-// after each batch of events instead of by the clock, and otherwise once a
-// second as a safety net; while an effect is not in force it ticks at the
-// floor until the effect holds. Other timers keep their intervals exactly.
+// report lost: the loop tells the runtime after each batch whether all is in
+// force, and the runtime paces the enforcement tick by it (no wake-up while
+// all holds, the display's floor while something does not).
 class EventLoop {
 public:
-    EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seat& seat);
+    EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats);
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
@@ -47,18 +46,24 @@ public:
     void runModal(MessageBoxSurface& box);
 
 private:
+    // Reads of the socket, of up to 4 kB each, between two paintings.
+    static constexpr int kMaxReadsPerStep = 256;
+
     void step();
     void pace();
     bool effectsInForce() const;
+    void readAll();
     bool dispatchPending();
-    bool flush();
+    // Sends what waits; false while the socket is full. `reading`: within
+    // a wl_display_prepare_read, which a failure must end.
+    bool flush(bool reading = false);
     int timeoutMs() const;
 
     Connection& connection_;
     wl_display* display_;
     forms::Application& app_;
     posix::CloseSignals& signals_;
-    Seat& seat_;
+    Seats& seats_;
     WaylandHost* host_ = nullptr;
     WaylandDesktopServices* desktop_ = nullptr;
     MessageBoxSurface* modal_ = nullptr;

@@ -3,8 +3,14 @@
 #include <algorithm>
 
 namespace kestavo::wayland {
+namespace {
 
-HeldPointer::HeldPointer(Connection& connection, Seat& seat) : connection_(connection), seat_(seat) {}
+// A frame of a 60 Hz display, rounded down.
+constexpr std::int64_t kCursorFrameMs = 16;
+
+}  // namespace
+
+HeldPointer::HeldPointer(Connection& connection, Seats& seats) : connection_(connection), seats_(seats) {}
 
 HeldPointer::~HeldPointer() { release(); }
 
@@ -17,8 +23,10 @@ void HeldPointer::hold(wl_surface* surface, SurfacePoint origin, const ClipRect&
         // It starts where the real pointer is, if over the surface.
         x_ = (rect.left + rect.right) / 2.0;
         y_ = (rect.top + rect.bottom) / 2.0;
-        seat_.hideCursor(true);
-        if (seat_.pointerSurface() == surface) entered(seat_.pointerX(), seat_.pointerY());
+        seats_.hideCursor(true);
+        double x = 0;
+        double y = 0;
+        if (seats_.pointerOn(surface, x, y)) entered(x, y);
     }
     keepInside();
     placeCursor();
@@ -36,10 +44,10 @@ bool HeldPointer::entered(double x, double y) {
 void HeldPointer::show() {
     shown_ = true;
     keepInside();
-    if (!seat_.arrow().ready() || connection_.subcompositor() == nullptr) return;
-    subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), seat_.arrow().forDrawing(), parent_);
+    if (!seats_.arrow().ready() || connection_.subcompositor() == nullptr) return;
+    subsurface_ = wl_subcompositor_get_subsurface(connection_.subcompositor(), seats_.arrow().forDrawing(), parent_);
     wl_subsurface_set_desync(subsurface_);
-    wl_surface_commit(seat_.arrow().forDrawing());
+    wl_surface_commit(seats_.arrow().forDrawing());
     placeCursor();
 }
 
@@ -48,17 +56,30 @@ void HeldPointer::release() {
     if (subsurface_ != nullptr) wl_subsurface_destroy(subsurface_);
     subsurface_ = nullptr;
     shown_ = false;
+    moved_ = false;
     wl_surface_commit(parent_);
     parent_ = nullptr;
-    seat_.hideCursor(false);
+    seats_.hideCursor(false);
 }
 
 void HeldPointer::move(double dx, double dy) {
     if (parent_ == nullptr) return;
     x_ += dx;
     y_ += dy;
-    if (!shown_) show();
     keepInside();
+    moved_ = true;
+}
+
+std::optional<std::int64_t> HeldPointer::showDeadline() const {
+    if (parent_ == nullptr || !moved_) return std::nullopt;
+    return shownAt_ + kCursorFrameMs;
+}
+
+void HeldPointer::showMoves(std::int64_t nowMs) {
+    if (parent_ == nullptr || !moved_ || nowMs < shownAt_ + kCursorFrameMs) return;
+    moved_ = false;
+    shownAt_ = nowMs;
+    if (!shown_) show();
     placeCursor();
 }
 
@@ -71,7 +92,7 @@ void HeldPointer::keepInside() {
 // A subsurface's position comes with its parent's next commit.
 void HeldPointer::placeCursor() {
     if (subsurface_ == nullptr) return;
-    const CursorArrow& arrow = seat_.arrow();
+    const CursorArrow& arrow = seats_.arrow();
     wl_subsurface_set_position(subsurface_, static_cast<int>(x_) - origin_.x - arrow.hotspotX(),
                                static_cast<int>(y_) - origin_.y - arrow.hotspotY());
     wl_surface_commit(parent_);

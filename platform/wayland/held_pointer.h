@@ -2,10 +2,13 @@
 
 #include <wayland-client.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "core/clip_rect.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/layer_surface.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 
@@ -21,7 +24,7 @@ namespace kestavo::wayland {
 // so that there is never a second one beside the compositor's.
 class HeldPointer {
 public:
-    HeldPointer(Connection& connection, Seat& seat);
+    HeldPointer(Connection& connection, Seats& seats);
     ~HeldPointer();
     HeldPointer(const HeldPointer&) = delete;
     HeldPointer& operator=(const HeldPointer&) = delete;
@@ -34,8 +37,14 @@ public:
     // The real pointer is on the surface at (x, y) of its pixels: true if
     // that placed the held pointer, which moves by relative motion after.
     bool entered(double x, double y);
-    // A relative motion of the real pointer.
+    // A relative motion of the real pointer: only where it is, reckoned
+    // for every motion; the cursor follows at showMoves().
     void move(double dx, double dy);
+    // The cursor goes where the motions took it, at most once a frame of
+    // the display: each move is a request and a repaint for the compositor.
+    void showMoves(std::int64_t nowMs);
+    // When moves wait to be shown, if any do.
+    std::optional<std::int64_t> showDeadline() const;
     // Where the held pointer is, in output pixels.
     double x() const { return x_; }
     double y() const { return y_; }
@@ -46,10 +55,12 @@ private:
     void placeCursor();
 
     Connection& connection_;
-    Seat& seat_;
+    Seats& seats_;
     wl_surface* parent_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
     bool shown_ = false;
+    bool moved_ = false;
+    std::int64_t shownAt_ = 0;
     SurfacePoint origin_{};
     ClipRect rect_{};
     double x_ = 0;

@@ -26,9 +26,10 @@ public:
     // A button pressed on the form's surface.
     void clicked();
     // The compositor has handled the lock: the keyboard should be ours.
-    // `keyboardSurface` is where the seat's keyboard is, if it has one.
+    // `keyboardSurface` is where a seat's keyboard is, if it has one; told
+    // once for each seat.
     void lockTookHold(bool seatHasKeyboard, wl_surface* keyboardSurface);
-    // The seat's keyboard came to a surface or left it.
+    // A seat's keyboard came to a surface or left it.
     void focusChanged(wl_surface* surface, bool entered);
 
 private:

@@ -7,6 +7,7 @@
 
 #include "platform/wayland/display_socket.h"
 #include "platform/wayland/ignored_event.h"
+#include "platform/wayland/timed_roundtrip.h"
 
 namespace kestavo::wayland {
 namespace {
@@ -29,10 +30,11 @@ CompositorOffer probeCompositor() {
     bool offered = false;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kListener, &offered);
-    bool answered = wl_display_roundtrip(display) >= 0;
+    Roundtrip answer = roundtripWhileAnswered(display, -1);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    if (!answered) return CompositorOffer::Unreachable;
+    if (answer == Roundtrip::Silent) return CompositorOffer::Silent;
+    if (answer != Roundtrip::Done) return CompositorOffer::Unreachable;
     return offered ? CompositorOffer::LayerShell : CompositorOffer::NoLayerShell;
 }
 

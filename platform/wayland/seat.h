@@ -3,21 +3,20 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "platform/forms/application.h"
-#include "platform/wayland/connection.h"
-#include "platform/wayland/cursor_arrow.h"
 #include "platform/wayland/key_repeat.h"
 
 struct zwp_relative_pointer_v1;
 
 namespace kestavo::wayland {
 
-// Where the seat's input goes, in the runtime's words: positions are
+class Seats;
+
+// Where the seats' input goes, in the runtime's words: positions are
 // pixels of the surface the pointer is over.
 class InputSink {
 public:
@@ -33,21 +32,25 @@ public:
     virtual void keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) = 0;
 };
 
-// The seat's pointer and keyboard, which come and go with the seat's
+// One seat's pointer and keyboard, which come and go with the seat's
 // capabilities (a virtual keyboard exists only while its program runs).
 // Keys are read with the compositor's keymap, every one it sends, and
-// repeat as it says.
+// repeat as it says; a keymap that cannot be read types nothing and is
+// said. A keymap is compiled when a key first needs it: compiling takes
+// some 12 ms, and the compositor sends the keymap again whenever a device
+// joins the seat, as a flood of motion's virtual pointer does. Its buttons
+// and modifiers are its own.
 class Seat {
 public:
-    Seat(Connection& connection, const forms::Clock& clock);
+    Seat(Seats& seats, wl_seat* seat, std::uint32_t name);
     ~Seat();
     Seat(const Seat&) = delete;
     Seat& operator=(const Seat&) = delete;
 
-    void setSink(InputSink& sink) { sink_ = &sink; }
-    // The pointer, while the seat has one; told when it comes or goes.
+    // The seat's name in the registry.
+    std::uint32_t name() const { return name_; }
+    // The pointer, while the seat has one.
     wl_pointer* pointer() const { return pointer_; }
-    std::function<void()> onPointerChanged;
     // The surface the pointer is over and where, in its pixels.
     wl_surface* pointerSurface() const { return pointerSurface_; }
     double pointerX() const { return pointerX_; }
@@ -55,16 +58,12 @@ public:
     // The keyboard, while the seat has one, and the surface it types into.
     bool hasKeyboard() const { return keyboard_ != nullptr; }
     wl_surface* keyboardSurface() const { return keyboardSurface_; }
-    // Told when the keyboard's focus comes to a surface or leaves it.
-    std::function<void(wl_surface* surface, bool entered)> onKeyboardFocus;
 
-    // The arrow of the user's cursor theme.
-    CursorArrow& arrow() { return arrow_; }
     // Hides the compositor's cursor over our surfaces, or shows it again.
     void hideCursor(bool hidden);
 
     // When a held key repeats next, if one does.
-    std::optional<std::int64_t> repeatDeadline() const;
+    std::optional<std::int64_t> repeatDeadline() const { return repeat_.deadline(); }
     void serveRepeat(std::int64_t nowMs);
 
     // The seat's events.
@@ -82,16 +81,21 @@ public:
     void relativeMotion(wl_fixed_t dx, wl_fixed_t dy);
 
 private:
-    std::int16_t shift() const;
+    // Shift, Ctrl and Alt held, as the runtime's mask.
+    std::int16_t modifierMask() const;
     void emitKey(std::uint32_t key);
+    // The keymap that came last, compiled now if it waits; false if none.
+    bool keymapReady();
+    void dropPendingKeymap();
+    void useKeymap(xkb_keymap* keymap);
+    void keymapFailed(const std::string& why);
     void releasePointer();
     void releaseKeyboard();
     void applyCursor();
 
-    Connection& connection_;
-    const forms::Clock& clock_;
-    InputSink* sink_ = nullptr;
+    Seats& seats_;
     wl_seat* seat_;
+    std::uint32_t name_;
     wl_pointer* pointer_ = nullptr;
     zwp_relative_pointer_v1* relative_ = nullptr;
     std::uint32_t enterSerial_ = 0;
@@ -102,10 +106,13 @@ private:
     double pointerX_ = 0;
     double pointerY_ = 0;
     std::int16_t buttons_ = 0;
-    xkb_context* xkb_;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
-    CursorArrow arrow_;
+    // The keymap the compositor sent and nothing has needed yet, and the
+    // modifiers that came after it.
+    int pendingKeymap_ = -1;
+    std::uint32_t pendingSize_ = 0;
+    std::optional<std::array<std::uint32_t, 4>> pendingModifiers_;
     KeyRepeat repeat_;
 };
 

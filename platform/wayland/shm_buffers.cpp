@@ -28,7 +28,7 @@ forms::PixelRect clipped(const forms::PixelRect& r, int width, int height) {
 
 }  // namespace
 
-// One buffer: shared memory the compositor reads, a cairo image on it.
+// One buffer: shared memory the compositor reads, a painter on it.
 struct ShmBuffers::Buffer {
     Buffer(wl_shm* shm, int width, int height, int deviceWidth, int deviceHeight, cairo_backend::PixelScale scale);
     ~Buffer();
@@ -40,8 +40,6 @@ struct ShmBuffers::Buffer {
     std::size_t size = 0;
     void* data = MAP_FAILED;
     wl_buffer* buffer = nullptr;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
     std::unique_ptr<cairo_backend::CairoPainter> painter;
     bool busy = false;
     // What changed since this buffer was last shown; all of it at first.
@@ -61,7 +59,7 @@ const wl_buffer_listener kBufferListener = {.release = released};
 // dirt does.
 ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h, int deviceW, int deviceH, cairo_backend::PixelScale scale)
     : width(deviceW), height(deviceH), stale{0, 0, w, h} {
-    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    int stride = width * 4;
     size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     int fd = memfd_create("kestavo-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) throw std::runtime_error(std::string("cannot create a buffer: ") + std::strerror(errno));
@@ -75,21 +73,17 @@ ShmBuffers::Buffer::Buffer(wl_shm* shm, int w, int h, int deviceW, int deviceH, 
         throw std::runtime_error(std::string("cannot map a buffer: ") + std::strerror(errno));
     }
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-    // A cairo RGB24 pixel is a native 32-bit 0x00RRGGBB: XRGB8888.
+    // An RGB24 pixel is a native 32-bit 0x00RRGGBB: XRGB8888.
     buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     wl_buffer_add_listener(buffer, &kBufferListener, this);
-    surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, width,
-                                                  height, stride);
-    cr = cairo_create(surface);
-    painter = std::make_unique<cairo_backend::CairoPainter>(cr, scale);
+    painter = std::make_unique<cairo_backend::CairoPainter>(cairo_backend::PixelBuffer{data, width, height, stride},
+                                                            scale);
 }
 
 ShmBuffers::Buffer::~Buffer() {
     painter.reset();
-    if (cr != nullptr) cairo_destroy(cr);
-    if (surface != nullptr) cairo_surface_destroy(surface);
     if (buffer != nullptr) wl_buffer_destroy(buffer);
     if (data != MAP_FAILED) munmap(data, size);
 }
@@ -175,11 +169,8 @@ bool ShmBuffers::flush(wl_surface* surface, const PaintFn& paint) {
     Buffer* target = freeBuffer();
     if (target == nullptr) return false;
     forms::PixelRect repaint = clipped(forms::united(dirty_, target->stale), width_, height_);
-    cairo_save(target->cr);
-    cairo_translate(target->cr, -scale_.edge(originX_), -scale_.edge(originY_));
+    target->painter->setOrigin(-scale_.edge(originX_), -scale_.edge(originY_));
     paint(*target->painter, {repaint.x + originX_, repaint.y + originY_, repaint.width, repaint.height});
-    cairo_restore(target->cr);
-    cairo_surface_flush(target->surface);
     for (auto& other : buffers_) {
         if (other.get() != target) other->stale = forms::united(other->stale, dirty_);
     }

@@ -15,7 +15,7 @@ namespace kestavo::wayland {
 
 class Connection;
 
-// Two wl_shm buffers of a surface's size, painted by cairo in turn. A
+// Two wl_shm buffers of a surface's size, painted in turn. A
 // frame repaints what changed since the buffer was last shown (what is
 // dirty now, and what the other buffer got meanwhile), and damages only
 // what is dirty now. A buffer the compositor still reads is never touched.

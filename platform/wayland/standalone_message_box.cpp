@@ -4,13 +4,13 @@
 
 #include <cerrno>
 
-#include "platform/cairo/pango_text_measurer.h"
+#include "platform/cairo/text_layout.h"
 #include "platform/dialogs/message_box_view.h"
 #include "platform/keysyms/keysym_keys.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "platform/wayland/layer_surface.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 
 namespace kestavo::wayland {
 namespace {
@@ -44,7 +44,7 @@ private:
 void showStandaloneMessageBox(Connection& connection, posix::CloseSignals& signals, const std::string& prompt) {
     const Output* output = connection.firstOutput();
     if (output == nullptr) return;
-    cairo_backend::PangoTextMeasurer measurer;
+    cairo_backend::FreeTypeTextMeasurer measurer;
     dialogs::MessageBoxView view(measurer, {prompt, forms::vbInformation, "Kestavo"});
     LayerSurface surface(connection, "kestavo", ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, output);
     // High on the output, where a panel centred on it leaves room: sway 1.7
@@ -53,9 +53,9 @@ void showStandaloneMessageBox(Connection& connection, posix::CloseSignals& signa
     surface.setKeyboard(KeyboardFocus::OnDemand);
     surface.commitState();
     posix::SteadyClock clock;
-    Seat seat(connection, clock);
+    Seats seats(connection, clock);
     BoxInput input(view, surface);
-    seat.setSink(input);
+    seats.setSink(input);
     wl_display* display = connection.display();
     while (!view.dismissed() && !surface.closed()) {
         surface.flushPaint([&](forms::Painter& painter, const forms::PixelRect& rect) { view.paint(painter, rect); });

@@ -1,5 +1,8 @@
 #include "platform/wayland/wayland_desktop_services.h"
 
+#include <algorithm>
+
+#include "platform/posix/freed_heap.h"
 #include "platform/posix/warning.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
@@ -8,10 +11,16 @@
 namespace kestavo::wayland {
 namespace {
 
-WaylandDesktopServices& of(void* data) { return *static_cast<WaylandDesktopServices*>(data); }
+using Confinement = WaylandDesktopServices::Confinement;
 
-void onConfined(void* data, zwp_confined_pointer_v1*) { of(data).confined(); }
-void onUnconfined(void* data, zwp_confined_pointer_v1*) { of(data).unconfined(); }
+void onConfined(void* data, zwp_confined_pointer_v1*) {
+    auto& confinement = *static_cast<Confinement*>(data);
+    confinement.owner->confined(confinement);
+}
+void onUnconfined(void* data, zwp_confined_pointer_v1*) {
+    auto& confinement = *static_cast<Confinement*>(data);
+    confinement.owner->unconfined(confinement);
+}
 
 const zwp_confined_pointer_v1_listener kConstraintListener = {
     .confined = onConfined,
@@ -20,23 +29,36 @@ const zwp_confined_pointer_v1_listener kConstraintListener = {
 
 }  // namespace
 
-WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seat& seat)
-    : connection_(connection), seat_(seat), held_(connection, seat) {
+WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seats& seats)
+    : connection_(connection), seats_(seats), held_(connection, seats) {
     // A pointer that comes later is confined at once; one that goes takes
     // its constraint with it.
-    seat_.onPointerChanged = [this] {
+    seats_.onPointerChanged = [this] {
         dropConstraint();
         constrain();
     };
-    seat_.onKeyboardFocus = [this](wl_surface* surface, bool entered) {
+    seats_.onKeyboardFocus = [this](wl_surface* surface, bool entered) {
         claim_.focusChanged(surface, entered);
         applySurfaceState();
     };
+    seats_.onSeatAdded = [this] { seatAdded(); };
+}
+
+// An input inhibitor covers the seats there were when it was taken (sway
+// 1.7): a later one's keys go to other programs and the compositor's
+// shortcuts. A session lock takes every seat.
+void WaylandDesktopServices::seatAdded() {
+    if (!screenSaver_ || connection_.sessionLocks() != nullptr || seatWarned_) return;
+    seatWarned_ = true;
+    posix::warn("a seat was added while the panel is locked: the compositor's input inhibitor does not cover it, so "
+                "other programs and the compositor's shortcuts get its input; its keys may reach them, a password "
+                "too");
 }
 
 WaylandDesktopServices::~WaylandDesktopServices() {
-    seat_.onPointerChanged = nullptr;
-    seat_.onKeyboardFocus = nullptr;
+    seats_.onPointerChanged = nullptr;
+    seats_.onKeyboardFocus = nullptr;
+    seats_.onSeatAdded = nullptr;
     dropConstraint();
     if (inhibitor_ != nullptr) zwlr_input_inhibitor_v1_destroy(inhibitor_);
 }
@@ -118,48 +140,58 @@ void WaylandDesktopServices::ClipCursor(const ClipRect* rect) {
 // all input, and a compositor that confines to a region the pointer is
 // not in yet leaves it stuck where it is.
 void WaylandDesktopServices::constrain() {
-    if (!confining_ || formSurface_ == nullptr || seat_.pointer() == nullptr) return;
+    if (!confining_ || formSurface_ == nullptr || seats_.pointerCount() == 0) return;
     SurfacePoint origin = formSurface_->requestedOrigin();
     bool same = rect_ == constraintRect_ && origin.x == constraintOrigin_.x && origin.y == constraintOrigin_.y;
     bool compositorMayHold = connection_.pointerConstraints() != nullptr && formSurface_ == layerSurface_;
-    if (compositorMayHold && !(constraint_ != nullptr && same)) {
+    if (compositorMayHold && !(constraints_.size() == seats_.pointerCount() && same)) {
         wl_region* region = wl_compositor_create_region(connection_.compositor());
         wl_region_add(region, rect_.left - origin.x, rect_.top - origin.y, rect_.right - rect_.left,
                       rect_.bottom - rect_.top);
-        if (constraint_ == nullptr) {
-            constraint_ = zwp_pointer_constraints_v1_confine_pointer(
-                connection_.pointerConstraints(), formSurface_->surface(), seat_.pointer(), region,
+        seats_.forEachPointer([&](wl_pointer* pointer) {
+            auto held = std::find_if(constraints_.begin(), constraints_.end(),
+                                     [&](const auto& c) { return c->pointer == pointer; });
+            if (held != constraints_.end()) {
+                if (!same) zwp_confined_pointer_v1_set_region((*held)->constraint, region);
+                return;
+            }
+            auto confinement = std::make_unique<Confinement>();
+            confinement->owner = this;
+            confinement->pointer = pointer;
+            confinement->constraint = zwp_pointer_constraints_v1_confine_pointer(
+                connection_.pointerConstraints(), formSurface_->surface(), pointer, region,
                 ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
-            zwp_confined_pointer_v1_add_listener(constraint_, &kConstraintListener, this);
-            confinedNow_ = false;
-        } else {
-            zwp_confined_pointer_v1_set_region(constraint_, region);
-        }
+            zwp_confined_pointer_v1_add_listener(confinement->constraint, &kConstraintListener, confinement.get());
+            constraints_.push_back(std::move(confinement));
+        });
         wl_region_destroy(region);
         wl_surface_commit(formSurface_->surface());
     }
     constraintRect_ = rect_;
     constraintOrigin_ = origin;
-    if (!confinedNow_ && !(held_.active() && same)) held_.hold(formSurface_->surface(), origin, rect_);
+    if (!allConfined() && !(held_.active() && same)) held_.hold(formSurface_->surface(), origin, rect_);
 }
 
 void WaylandDesktopServices::dropConstraint() {
     held_.release();
-    if (constraint_ == nullptr) return;
-    zwp_confined_pointer_v1_destroy(constraint_);
-    constraint_ = nullptr;
-    confinedNow_ = false;
+    for (const auto& confinement : constraints_) zwp_confined_pointer_v1_destroy(confinement->constraint);
+    constraints_.clear();
 }
 
-// The compositor holds the pointer now: it need not be held by us.
-void WaylandDesktopServices::confined() {
-    confinedNow_ = true;
-    held_.release();
+bool WaylandDesktopServices::allConfined() const {
+    return !constraints_.empty() && constraints_.size() == seats_.pointerCount() &&
+           std::all_of(constraints_.begin(), constraints_.end(), [](const auto& c) { return c->active; });
+}
+
+// The compositor holds the pointers now: they need not be held by us.
+void WaylandDesktopServices::confined(Confinement& confinement) {
+    confinement.active = true;
+    if (allConfined()) held_.release();
 }
 
 // Deactivated by the compositor while the lock wants it: take it again.
-void WaylandDesktopServices::unconfined() {
-    confinedNow_ = false;
+void WaylandDesktopServices::unconfined(Confinement& confinement) {
+    confinement.active = false;
     if (!confining_) return;
     dropConstraint();
     constrain();
@@ -186,6 +218,7 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     bool running = uiParam != 0;
     if (running) cursorDue_ = true;
     bool was = screenSaver_;
+    if (running && !was) seatWarned_ = false;
     screenSaver_ = running;
     if (connection_.sessionLocks() != nullptr) {
         if (running && !was) heldBefore_ = adopted_;
@@ -217,7 +250,7 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     applySurfaceState();
     if (running) {
         lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] {
-            claim_.lockTookHold(seat_.hasKeyboard(), seat_.keyboardSurface());
+            seats_.forEachKeyboard([this](wl_surface* surface) { claim_.lockTookHold(true, surface); });
         });
         if (covers_ == nullptr) covers_ = std::make_unique<OutputCovers>(connection_, background_);
     } else {
@@ -244,7 +277,10 @@ void WaylandDesktopServices::prepareCursor() {
     if (!cursorDue_ || !inForce() || (covers_ != nullptr && !covers_->shown())) return;
     cursorDue_ = false;
     wl_display_flush(connection_.display());
-    seat_.arrow().ready();
+    seats_.arrow().ready();
+    // Reading the theme takes a few hundred kB of the heap for a moment;
+    // their pages go back rather than stay with the lock.
+    posix::releaseFreedHeap();
 }
 
 void WaylandDesktopServices::askSessionLock() {
@@ -312,7 +348,7 @@ bool WaylandDesktopServices::inForce() const {
                     sessionLock_->firstSurface() != nullptr;
         if (!held) return false;
     }
-    bool pointerFree = confining_ && seat_.pointer() != nullptr && !confinedNow_ && !held_.active();
+    bool pointerFree = confining_ && seats_.pointerCount() > 0 && !allConfined() && !held_.active();
     return !pointerFree;
 }
 

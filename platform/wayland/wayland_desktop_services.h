@@ -12,7 +12,7 @@
 #include "platform/wayland/keyboard_claim.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/output_covers.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
 #include "platform/wayland/session_lock.h"
 #include "platform/wayland/sync_point.h"
 
@@ -33,7 +33,7 @@ namespace kestavo::wayland {
 // overlay layer. A call whose effect holds sends nothing.
 class WaylandDesktopServices final : public DesktopServices {
 public:
-    WaylandDesktopServices(Connection& connection, Seat& seat);
+    WaylandDesktopServices(Connection& connection, Seats& seats);
     ~WaylandDesktopServices() override;
     WaylandDesktopServices(const WaylandDesktopServices&) = delete;
     WaylandDesktopServices& operator=(const WaylandDesktopServices&) = delete;
@@ -99,11 +99,21 @@ public:
     // The pointer as the program holds it while the compositor does not.
     HeldPointer& held() { return held_; }
 
-    // The constraint's events.
-    void confined();
-    void unconfined();
+    // A pointer's constraint, one for each seat's pointer.
+    struct Confinement {
+        WaylandDesktopServices* owner = nullptr;
+        wl_pointer* pointer = nullptr;
+        zwp_confined_pointer_v1* constraint = nullptr;
+        bool active = false;
+    };
+    // The constraints' events.
+    void confined(Confinement& confinement);
+    void unconfined(Confinement& confinement);
 
 private:
+    // The compositor holds every pointer.
+    bool allConfined() const;
+    void seatAdded();
     bool coversOutput(const ClipRect& rect) const;
     void constrain();
     void dropConstraint();
@@ -113,20 +123,20 @@ private:
     bool sessionLockWanted() const { return screenSaver_ || adopted_; }
 
     Connection& connection_;
-    Seat& seat_;
+    Seats& seats_;
     forms::Color background_ = 0;
     LayerSurface* layerSurface_ = nullptr;
     FormSurface* formSurface_ = nullptr;
     bool topmost_ = false;
     bool confining_ = false;
     ClipRect rect_{};
-    zwp_confined_pointer_v1* constraint_ = nullptr;
+    std::vector<std::unique_ptr<Confinement>> constraints_;
     ClipRect constraintRect_{};
     SurfacePoint constraintOrigin_{};
-    bool confinedNow_ = false;
     HeldPointer held_;
     KeyboardClaim claim_;
     bool screenSaver_ = false;
+    bool seatWarned_ = false;  // a seat came during this lock, and it was said
     bool cursorDue_ = false;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     std::unique_ptr<SyncPoint> lockHandled_;

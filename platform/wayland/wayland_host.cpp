@@ -21,15 +21,16 @@ int inside(int start, int length, int extent) {
 
 }  // namespace
 
-WaylandHost::WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
+WaylandHost::WaylandHost(Connection& connection, Seats& seats, forms::Application& app, WaylandDesktopServices& desktop,
                          EventLoop& loop)
-    : connection_(connection), seat_(seat), app_(app), desktop_(desktop), loop_(loop) {
-    seat_.setSink(*this);
+    : connection_(connection), seats_(seats), app_(app), desktop_(desktop), loop_(loop) {
+    seats_.setSink(*this);
     connection_.onOutputsChanged = [this] { outputsChanged(); };
     desktop_.onFormSurfaceChanged = [this] { formSurfaceChanged(); };
 }
 
 WaylandHost::~WaylandHost() {
+    tip_.reset();
     connection_.onOutputsChanged = nullptr;
     desktop_.onFormSurfaceChanged = nullptr;
     desktop_.attach(nullptr);
@@ -194,7 +195,7 @@ bool WaylandHost::shown() const {
 }
 
 void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
-    // A tip that comes or goes may change what is more than background.
+    // A control shown or hidden may change what is more than background.
     if (panel_ != nullptr) {
         if (panel_->covering()) panel_->cover(contentRect(), app_.form()->BackColor());
         panel_->markDirty(windowRect);
@@ -205,17 +206,30 @@ void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
     }
 }
 
-// Outside its controls and the tip a form shows only its BackColor. Each
-// box is the one the form is painted in, to the pixel.
+// Outside its controls a form shows only its BackColor. Each box is the
+// one the form is painted in, to the pixel.
 forms::PixelRect WaylandHost::contentRect() const {
-    forms::PixelRect content = app_.tooltipBox();
+    forms::PixelRect content;
     for (const forms::Control* c : app_.form()->controls()) {
         if (c->Visible()) content = forms::united(content, c->windowPixelBox());
     }
     return content;
 }
 
+// The tip stands on the output where the runtime says; a surface that
+// goes takes it along, and it comes again with the next hover.
+void WaylandHost::showTooltip(const forms::Tooltip* tip) {
+    tip_.reset();
+    FormSurface* parent = desktop_.formSurface();
+    const Output* output = connection_.firstOutput();
+    if (tip == nullptr || parent == nullptr || output == nullptr) return;
+    forms::PixelRect rect = tip->placedIn({0, 0, output->width(), output->height()});
+    tip_ = std::make_unique<TooltipSurface>(connection_, *tip, rect, parent->surface(), parent->requestedOrigin(),
+                                            parent->scale());
+}
+
 void WaylandHost::formSurfaceChanged() {
+    tip_.reset();
     if (modal_ == nullptr) return;
     FormSurface* surface = desktop_.formSurface();
     if (surface != nullptr) {
@@ -273,12 +287,27 @@ void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int
         if (!placed) return;
     }
     if (!pointerOnForm(surface, x, y)) return;
-    app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
+    motionOnForm(x, y, buttons, shift);
+}
+
+// The twips are reckoned as the event comes, against the place the form
+// and its surface have then.
+void WaylandHost::motionOnForm(double x, double y, std::int16_t buttons, std::int16_t shift) {
+    motion_ = {true, twipsX(x), twipsY(y), buttons, shift};
+}
+
+void WaylandHost::deliverMotion() {
+    if (!motion_.due) return;
+    motion_.due = false;
+    app_.mouseMove(motion_.x, motion_.y, motion_.buttons, motion_.shift);
 }
 
 void WaylandHost::pointerLeft(wl_surface* surface) {
     FormSurface* form = desktop_.formSurface();
-    if (form != nullptr && surface == form->surface()) desktop_.pointerOver(false);
+    if (form != nullptr && surface == form->surface()) {
+        desktop_.pointerOver(false);
+        app_.mouseLeft();
+    }
 }
 
 void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) {
@@ -287,11 +316,12 @@ void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, st
     desktop_.held().move(dx, dy);
     double x = 0;
     double y = 0;
-    if (pointerOnForm(form->surface(), x, y)) app_.mouseMove(twipsX(x), twipsY(y), buttons, shift);
+    if (pointerOnForm(form->surface(), x, y)) motionOnForm(x, y, buttons, shift);
 }
 
 void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
                                 std::int16_t shift) {
+    deliverMotion();
     if (modal_ != nullptr) {
         // A held pointer stands where the program says, not on a surface.
         if (desktop_.held().active()) {
@@ -313,6 +343,7 @@ void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::in
 }
 
 void WaylandHost::keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) {
+    deliverMotion();
     std::int16_t code = keysyms::virtualKey(keysym);
     if (modal_ != nullptr) {
         modal_->key(code);

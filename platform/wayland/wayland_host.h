@@ -7,7 +7,8 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/message_box_surface.h"
-#include "platform/wayland/seat.h"
+#include "platform/wayland/seats.h"
+#include "platform/wayland/tooltip_surface.h"
 #include "platform/wayland/wayland_desktop_services.h"
 
 namespace kestavo::wayland {
@@ -24,7 +25,7 @@ class EventLoop;
 // the seat in surface pixels and goes to the runtime in twips of the form.
 class WaylandHost final : public forms::Host, public InputSink {
 public:
-    WaylandHost(Connection& connection, Seat& seat, forms::Application& app, WaylandDesktopServices& desktop,
+    WaylandHost(Connection& connection, Seats& seats, forms::Application& app, WaylandDesktopServices& desktop,
                 EventLoop& loop);
     ~WaylandHost() override;
     WaylandHost(const WaylandHost&) = delete;
@@ -35,6 +36,7 @@ public:
     void showWindow() override;
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
+    void showTooltip(const forms::Tooltip* tip) override;
 
     void pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) override;
     void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
@@ -43,6 +45,10 @@ public:
     void pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) override;
     void keyTyped(std::uint32_t keysym, const std::string& text, std::int16_t shift) override;
 
+    // Motions come in floods: each one only says where the pointer is, and
+    // the form hears of the last one when the loop has read all there was,
+    // or before the next button or key.
+    void deliverMotion();
     // The loop's work between events: the surface made again if it was
     // closed, placed where the form stands, and painted.
     void maintain();
@@ -71,19 +77,31 @@ private:
     // Where the pointer is on the form: held, or as the compositor says.
     bool pointerOnForm(wl_surface* surface, double& x, double& y);
 
+    // The last motion over the form not yet delivered, in its twips.
+    struct Motion {
+        bool due = false;
+        float x = 0;
+        float y = 0;
+        std::int16_t buttons = 0;
+        std::int16_t shift = 0;
+    };
+    void motionOnForm(double x, double y, std::int16_t buttons, std::int16_t shift);
+
     Connection& connection_;
-    Seat& seat_;
+    Seats& seats_;
     forms::Application& app_;
     WaylandDesktopServices& desktop_;
     EventLoop& loop_;
     std::unique_ptr<LayerSurface> panel_;
     std::unique_ptr<LayerSurface> retiring_;
     MessageBoxSurface* modal_ = nullptr;
+    std::unique_ptr<TooltipSurface> tip_;
     bool geometryPending_ = false;
     bool settled_ = false;
     bool wanted_ = false;  // shown, and to be shown again if closed
     bool waitingForOutput_ = false;
     std::string notice_;
+    Motion motion_;
 };
 
 }  // namespace kestavo::wayland

@@ -3,36 +3,51 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/x11/rect_difference.h"
 
 namespace kestavo::x11 {
+namespace {
+
+// A tile's side in the form's pixels: at the scale, at least kTile window
+// pixels.
+int tileSide(const cairo_backend::PixelScale& scale) {
+    return static_cast<int>(std::ceil(BackBuffer::kTile / scale.factor()));
+}
+
+// The form's pixels that cover a rectangle of window pixels.
+forms::PixelRect formPixelsOver(const cairo_backend::PixelScale& scale, const forms::PixelRect& r) {
+    if (scale.identity()) return r;
+    auto down = [&](int pixels) { return static_cast<int>(std::floor(pixels / scale.factor())); };
+    auto up = [&](int pixels) { return static_cast<int>(std::ceil(pixels / scale.factor())); };
+    int left = down(r.x);
+    int top = down(r.y);
+    return {left, top, up(r.right()) - left, up(r.bottom()) - top};
+}
+
+}  // namespace
 
 unsigned long pixelOf(forms::Color color) {
     return (static_cast<unsigned long>(forms::redOf(color)) << 16) |
            (static_cast<unsigned long>(forms::greenOf(color)) << 8) | forms::blueOf(color);
 }
 
-BackBuffer::BackBuffer(Display* display, Window window)
+BackBuffer::BackBuffer(Display* display, Window window, cairo_backend::PixelScale scale)
     : display_(display),
+      scale_(scale),
       target_(window),
       gc_(XCreateGC(display, window, 0, nullptr)),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTile, kTile)),
-      cr_(cairo_create(surface_)),
-      painter_(std::make_unique<cairo_backend::CairoPainter>(cr_)) {
-    // A cairo RGB24 pixel is a native 32-bit 0x00RRGGBB: the layout of a
-    // 24-bit TrueColor ZPixmap with 32 bits per pixel.
+      tile_(tileSide(scale), tileSide(scale), cairo_backend::CanvasFormat::Rgb24, scale) {
+    // An RGB24 pixel is a native 32-bit 0x00RRGGBB: the layout of a 24-bit
+    // TrueColor ZPixmap with 32 bits per pixel.
     image_ = XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24, ZPixmap, 0,
-                          reinterpret_cast<char*>(cairo_image_surface_get_data(surface_)), kTile, kTile, 32,
-                          cairo_image_surface_get_stride(surface_));
+                          reinterpret_cast<char*>(tile_.data()), kTile, kTile, 32, tile_.stride());
 }
 
 BackBuffer::~BackBuffer() {
-    image_->data = nullptr;  // cairo owns the pixels
+    image_->data = nullptr;  // the tile owns the pixels
     XDestroyImage(image_);
-    painter_.reset();
-    cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
     XFreeGC(display_, gc_);
 }
 
@@ -53,7 +68,9 @@ void BackBuffer::resize(int width, int height) {
     height_ = std::max(1, height);
 }
 
-void BackBuffer::markDirty(const forms::PixelRect& r) { dirty_ = forms::united(dirty_, r); }
+void BackBuffer::markDirty(const forms::PixelRect& formRect) {
+    if (!formRect.empty()) dirty_ = forms::united(dirty_, scale_.rect(formRect));
+}
 
 void BackBuffer::exposed(const forms::PixelRect& targetRect, unsigned long serial) {
     if (serial < wholeSerial_) return;
@@ -81,7 +98,7 @@ void BackBuffer::clear(const forms::PixelRect& r) {
 }
 
 void BackBuffer::flush(const PaintFn& paint, const forms::PixelRect& painted) {
-    forms::PixelRect area = intersection(painted, {0, 0, width_, height_});
+    forms::PixelRect area = intersection(scale_.rect(painted), {0, 0, width_, height_});
     backgroundSent_ = false;
     for (const forms::PixelRect& r : difference(painted_, area)) clear(r);
     for (const forms::PixelRect& r : difference(refill_, area)) clear(r);
@@ -92,10 +109,8 @@ void BackBuffer::flush(const PaintFn& paint, const forms::PixelRect& painted) {
     for (int y = draw.y; y < draw.bottom(); y += kTile) {
         for (int x = draw.x; x < draw.right(); x += kTile) {
             forms::PixelRect tile{x, y, std::min(kTile, draw.right() - x), std::min(kTile, draw.bottom() - y)};
-            cairo_identity_matrix(cr_);
-            cairo_translate(cr_, -x, -y);
-            paint(*painter_, tile);
-            cairo_surface_flush(surface_);
+            tile_.painter().setOrigin(-x, -y);
+            paint(tile_.painter(), formPixelsOver(scale_, tile));
             XPutImage(display_, target_, gc_, image_, 0, 0, x + originX_, y + originY_,
                       static_cast<unsigned>(tile.width), static_cast<unsigned>(tile.height));
         }

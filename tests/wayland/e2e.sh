@@ -21,6 +21,9 @@ case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 source "$here/output_cases.sh"
+source "$here/input_cases.sh"
+source "$here/../text_stack.sh"
+source "$here/tooltip_cases.sh"
 
 case_first_view() {
     start_window
@@ -285,13 +288,14 @@ case_kill9() {
 
 # A flood of motion from another virtual pointer while locked: the panel
 # reads it as fast as it comes, stays locked, and the password unlocks. A
-# compositor drops a client that falls behind.
+# compositor drops a client that falls behind. FLOOD_PAIRS sets its size,
+# to find the largest one that a busy machine lets through.
 case_pointer_flood() {
     start_window
     start_kestavo
     lock secret
     local i
-    for ((i = 0; i < 10000; i++)); do
+    for ((i = 0; i < ${FLOOD_PAIRS:-10000}; i++)); do
         echo "move 1 1"
         echo "move -1 -1"
     done | "$probe" pointer >/dev/null
@@ -331,6 +335,29 @@ case_about_box() {
     unlock secret
     key Escape
     eventually ended || fail "Esc after the about box did not reach the panel"
+}
+
+# Once every kind of text has shown (the close button's tip, the locked
+# panel's, a wrong password's, the about box's), the panel maps no library
+# of pango's text stack.
+case_text_stack() {
+    start_kestavo
+    pointer abs $((px + 273)) $((py + 12))
+    eventually eval '(($(count_colour "$px" "$py" 285 153 "#FFFFE1") > 20))' || fail "no tip over the close button"
+    lock secret
+    type_text wrong
+    key Return
+    eventually red_message || fail "no red message after a wrong password"
+    key F1
+    eventually box_shows || fail "F1 showed no box"
+    key Return
+    eventually not box_shows || fail "Enter left the box up"
+    local found
+    found=$(text_stack_libraries "$kestavo_pid")
+    [[ -z $found ]] || fail "the panel maps the text stack: $(echo $found)"
+    local i
+    for ((i = 0; i < 5; i++)); do key BackSpace; done
+    unlock secret
 }
 
 # A close asked for while the about box is up waits for the box.

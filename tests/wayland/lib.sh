@@ -353,22 +353,11 @@ output_off() { # output_off NAME
 output_all_grey() { [[ $(grim -o "$1" -t ppm - | convert ppm:- -format '%k %[hex:p{0,0}]' info:-) == "1 ${grey#\#}" ]]; }
 output_free() { ! grim_has "$grey" -o "$1"; }
 
-# ImageMagick rectangles over the panel's texts (the status line, the
-# password's label and box, the button's caption), for a panel at X,Y drawn
-# at SCALE: outside them, a picture must equal --screenshot's exactly.
-text_boxes() { # text_boxes X Y SCALE
-    awk -v x="$1" -v y="$2" -v s="$3" 'BEGIN {
-        n = split("76 3 172 20  22 44 54 26  76 44 169 25  80 85 123 31", b, " ")
-        for (i = 1; i <= n; i += 4)
-            printf "rectangle %d,%d %d,%d ", x + int(b[i] * s), y + int(b[i + 1] * s),
-                x + int((b[i] + b[i + 2]) * s + 0.999), y + int((b[i + 1] + b[i + 3]) * s + 0.999)
-    }'
-}
 # How many pixels two pictures differ in, each with the given rectangles
-# black, or why they cannot be compared.
-differing() { # differing A B DRAW
-    convert "$1" -fill black -draw "$3" "$work/a.png"
-    convert "$2" -fill black -draw "$3" "$work/b.png"
+# black (none without DRAW), or why they cannot be compared.
+differing() { # differing A B [DRAW]
+    convert "$1" -fill black -draw "${3:-point -1,-1}" "$work/a.png"
+    convert "$2" -fill black -draw "${3:-point -1,-1}" "$work/b.png"
     if [[ $(identify -format %wx%h "$work/a.png") != $(identify -format %wx%h "$work/b.png") ]]; then
         echo "a picture of another size"
         return

@@ -154,10 +154,10 @@ output_change() { # output_change locked|unlocked SCALE WIDTH HEIGHT OUTPUT_SETT
     screen_h=$new_h
     if ((px > screen_w - 285)); then px=$((screen_w - 285)); fi
     if ((py > screen_h - 153)); then py=$((screen_h - 153)); fi
-    # Outside the texts, and the bottom right corner where the held
-    # pointer's cursor covers a few pixels of the picture.
+    # All but the bottom right corner, where the held pointer's cursor
+    # covers a few pixels of the picture.
     local masks
-    masks="$(text_boxes 0 0 "$scale") $(rects_at "$scale" 280 148 284 152)"
+    masks=$(rects_at "$scale" 280 148 284 152)
     panel_in_place() { # panel_in_place EXPECTED
         grim -g "$px,$py 285x153" "$work/panel.png"
         [[ $(differing "$1" "$work/panel.png" "$masks") == 0 ]]
@@ -183,7 +183,7 @@ case_output_transform90() { output_change locked 1 "$screen_h" "$screen_w" trans
 case_scale2_while_unlocked() { output_change unlocked 2 $((screen_w / 2)) $((screen_h / 2)) scale 2; }
 
 # The panel started on a scaled output: drawn at the output's scale, equal
-# to --screenshot --scale outside the texts, and centred.
+# to --screenshot --scale, texts and all, and centred.
 scaled_output() { # scaled_output FACTOR
     local scale=$1
     output_set scale "$scale"
@@ -213,7 +213,7 @@ scaled_panel_matches() { # scaled_panel_matches FACTOR
     local scale=$1 diff size at least=""
     scaled_panel_centred || { echo "some" >"$work/diff"; return 1; }
     if [[ $scale != *.* ]]; then
-        diff=$(differing "$work/expected.png" "$work/panel.png" "$(text_boxes 0 0 "$scale")")
+        diff=$(differing "$work/expected.png" "$work/panel.png")
         echo "$diff" >"$work/diff"
         [[ $diff == 0 ]]
         return
@@ -221,7 +221,7 @@ scaled_panel_matches() { # scaled_panel_matches FACTOR
     size=$(identify -format %wx%h "$work/expected.png")
     for at in +0+0 +1+0 +0+1 +1+1; do
         convert "$work/panel.png" -crop "$size$at" +repage "$work/at.png"
-        diff=$(FUZZ="-fuzz 30%" differing "$work/expected.png" "$work/at.png" "$(text_boxes 0 0 "$scale")")
+        diff=$(FUZZ="-fuzz 30%" differing "$work/expected.png" "$work/at.png")
         [[ $diff =~ ^[0-9]+$ ]] || continue
         if [[ -z $least ]] || ((diff < least)); then least=$diff; fi
     done
@@ -253,11 +253,11 @@ scaled_panel_centred() {
 case_scale2() { scaled_output 2; }
 case_scale1_5() { scaled_output 1.5; }
 
-# The locked picture is --screenshot --locked's, with the pointer anywhere:
-# no stray column, and the panel's cursor the only one. At scale 1 outside
-# the texts; at 1.5, on a 1920x1080 output, to the pixel, texts and all:
-# sway 1.7 tells a fractional scale as the next integer, and a picture
-# drawn at 2 and shrunk onto the output loses strokes of the locked title.
+# The locked picture is --screenshot --locked's, texts and all, with the
+# pointer anywhere: no stray column, and the panel's cursor the only one.
+# At 1.5 on a 1920x1080 output too, to the pixel: sway 1.7 tells a
+# fractional scale as the next integer, and a picture drawn at 2 and shrunk
+# onto the output loses strokes of the locked title.
 locked_picture() { # locked_picture SCALE
     local scale=$1
     if [[ $scale != 1 ]]; then
@@ -292,7 +292,6 @@ locked_picture() { # locked_picture SCALE
     pointer move 3000 3000
     local masks
     masks=$(rects_at "$scale" $((px + 280)) $((py + 148)) $((px + 285 + 32)) $((py + 153 + 32)))
-    if [[ $scale == 1 ]]; then masks+=" $(text_boxes "$px" "$py" 1)"; fi
     same_picture() {
         grim -c "$work/shown.png"
         diff=$(differing "$work/expected.png" "$work/shown.png" "$masks")

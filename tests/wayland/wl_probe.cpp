@@ -3,14 +3,17 @@
 // "overlay" does the same with a small overlay layer surface that asks for
 // the keyboard; "pointer" is a virtual pointer driven by lines on stdin,
 // each answered with "ok" once the compositor has taken it; "seat" prints
-// the seat's capabilities.
+// the seat's capabilities; "silent" is a socket that never answers.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -46,7 +49,10 @@ int usage() {
         "            type the letter x COUNT times on a virtual keyboard of its own,\n"
         "            BATCH keys at a time as fast as the compositor takes them; after\n"
         "            each batch print 'typed N' and wait for a line on stdin; at the\n"
-        "            end print 'done'\n",
+        "            end print 'done'\n"
+        "  silent SOCKET [term]\n"
+        "            listen on SOCKET, accept every client and never answer;\n"
+        "            print each client's pid, and with term send it SIGTERM\n",
         stderr);
     return 2;
 }
@@ -474,11 +480,41 @@ int typeBurst(wl_display* display, Globals& g, long count, long batch) {
     return wl_display_roundtrip(display) < 0 ? 1 : 0;
 }
 
+// --- silent -------------------------------------------------------------
+
+// A socket that takes clients and never says a word, as a hung
+// compositor would.
+int runSilent(const char* path, bool term) {
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+    unlink(path);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0) {
+        std::perror("wl_probe: silent");
+        return 1;
+    }
+    for (;;) {
+        int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size);
+        // At once, while the client waits for its first answer.
+        if (term) kill(peer.pid, SIGTERM);
+        say("accepted " + std::to_string(peer.pid));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
+    if (command == "silent") {
+        if (argc < 3) return usage();
+        return runSilent(argv[2], argc > 3 && std::string(argv[3]) == "term");
+    }
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         std::fputs("wl_probe: cannot connect to the compositor\n", stderr);
