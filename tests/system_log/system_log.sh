@@ -31,9 +31,10 @@ chmod +x "$kestavo_bin"
 start_display
 start_kestavo
 lock "$password"
+watch_blink
 type_text "nope"
 xdotool key Return
-eventually red_message || fail "no red message after a wrong password"
+blinked
 # A wrong password stays in the box: erase it first.
 xdotool key --repeat 4 BackSpace
 unlock "$password"

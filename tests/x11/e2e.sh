@@ -137,9 +137,10 @@ case_close_refused() {
     # Once the signals are read, a wrong password's red message comes after
     # every close request above.
     eventually signals_read || fail "the signals were not read"
+    watch_blink
     type_text x
     xdotool key Return
-    eventually red_message || fail "no red message after the close requests"
+    blinked
     alive || fail "a close request ended the locked panel"
     locked_geometry || fail "a close request changed the lock: $(geometry)"
     grab_is keyboard AlreadyGrabbed || fail "the keyboard grab went"
@@ -159,9 +160,10 @@ case_compose() {
 case_wrong_password() {
     start_kestavo
     lock secret
+    watch_blink
     type_text wrong
     xdotool key Return
-    eventually red_message || fail "no red message after a wrong password"
+    blinked
     eventually blink_over || fail "the blink did not end in the yellow locked-state text"
     locked_geometry || fail "a wrong password unlocked"
     local i
@@ -271,9 +273,10 @@ case_text_stack() {
     xdotool mousemove $((px + 273)) $((py + 12))
     eventually eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
     lock secret
+    watch_blink
     type_text wrong
     xdotool key Return
-    eventually red_message || fail "no red message after a wrong password"
+    blinked
     xdotool key F1
     eventually about_box_shown || fail "F1 showed no box"
     xdotool key Return
@@ -397,11 +400,13 @@ start_second() {
     pids+=("$second_pid")
     eventually grep -q "Kestavo is already running" "$work/second.err" || fail "the second kestavo did not say it runs"
 }
+# Named Kestavo, as the panel is: the close button's tip is only of
+# Kestavo's class.
 second_box() {
     local id
     while read -r id _; do
         if ((id != win)); then echo "$id"; return; fi
-    done < <(xwininfo -root -children | grep '"Kestavo"')
+    done < <(xwininfo -root -children | grep -E '^ *0x[0-9a-f]+ "Kestavo":')
 }
 # Each wait asks again: a $(...) in its arguments would be asked once.
 second_box_shown() { [[ -n $(second_box) ]] && xwininfo -id "$(second_box)" | grep -q IsViewable; }
@@ -413,6 +418,7 @@ dismiss_second() {
     xdotool windowfocus "$box"
     eventually focus_is "$box" || fail "the second kestavo's box took no focus"
     xdotool key Return
+    eventually second_ended || fail "Enter did not end the second kestavo's box"
     wait "$second_pid" || status=$?
     ((status == 1)) || fail "the second kestavo ended with status $status"
 }

@@ -311,6 +311,17 @@ count_colour() {
     convert "$shot" -crop "$3x$4+$1+$2" +repage txt:- | grep -ci "$5" || true
 }
 
+# The wrong-password blink, read from the panel's drawing as the server
+# takes it (a busy machine may show a look too briefly for any screenshot):
+# watch_blink before the Enter, then blinked waits for red and then yellow.
+watch_blink() {
+    "$probe" painted "$win" $((px + 77)) $((py + 5)) 170 16 30000 >"$work/looks" &
+    watcher=$!
+    pids+=("$watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
+}
+blinked() { wait "$watcher" || fail "a wrong password did not blink: $(paste -sd' ' "$work/looks")"; }
+
 # Label2's box on the title strip, in screen pixels: from 1165 twips (the
 # longest text) to the close knob.
 status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }

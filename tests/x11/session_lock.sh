@@ -57,15 +57,6 @@ refused() {
     xdotool key Return
     eventually answered || fail "PAM's answer to '$1' never showed"
 }
-# The blink, read from the panel's drawing as the server takes it, from
-# before Enter: red, then yellow.
-watch_blink() {
-    "$probe" painted "$win" $((px + 77)) $((py + 5)) 170 16 30000 >"$work/looks" &
-    watcher=$!
-    pids+=("$watcher")
-    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
-}
-blinked() { wait "$watcher" || fail "a wrong password did not blink: $(paste -sd' ' "$work/looks")"; }
 # The right password: the panel shrinks back and the program ends with 0,
 # after the box of failed attempts if there were any.
 unlock_and_end() { # [BOX_TEXT]
