@@ -1,16 +1,12 @@
 #include "app/lock_handover.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,8 +14,6 @@ namespace kestavo {
 namespace {
 
 constexpr char kHeld = 'L';
-// The pipe the parent waits on, for the program run afresh by --fork.
-constexpr const char* kPipeVariable = "KESTAVO_FORKED_PIPE";
 
 // A descriptor number that is open; -1 for anything else.
 int openDescriptor(const char* text) {
@@ -34,15 +28,6 @@ int openDescriptor(const char* text) {
 }  // namespace
 
 LockHandover::LockHandover() {
-    if (const char* forked = std::getenv(kPipeVariable)) {
-        int fd = openDescriptor(forked);
-        struct stat about {};
-        if (fd >= 0 && fstat(fd, &about) == 0 && S_ISFIFO(about.st_mode)) {
-            parent_ = fd;
-            fcntl(parent_, F_SETFD, FD_CLOEXEC);
-        }
-        unsetenv(kPipeVariable);
-    }
     const char* named = std::getenv("XSS_SLEEP_LOCK_FD");
     sleepLock_ = openDescriptor(named);
     if (named != nullptr && sleepLock_ < 0) {
@@ -57,7 +42,7 @@ LockHandover::~LockHandover() {
     if (parent_ >= 0) close(parent_);
 }
 
-void LockHandover::forkAndWait(char** argv) {
+void LockHandover::forkAndWait() {
     if (parent_ >= 0) return;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot fork: no pipe");
@@ -86,16 +71,6 @@ void LockHandover::forkAndWait(char** argv) {
         dup2(null, STDOUT_FILENO);
         close(null);
     }
-    // The pipe and the sleep lock go to the program run afresh.
-    fcntl(parent_, F_SETFD, 0);
-    setenv(kPipeVariable, std::to_string(parent_).c_str(), 1);
-    if (sleepLock_ >= 0) {
-        fcntl(sleepLock_, F_SETFD, 0);
-        setenv("XSS_SLEEP_LOCK_FD", std::to_string(sleepLock_).c_str(), 1);
-    }
-    execv("/proc/self/exe", argv);
-    std::fprintf(stderr, "kestavo: cannot run itself afresh for --fork: %s\n", std::strerror(errno));
-    std::_Exit(1);
 }
 
 void LockHandover::held() {

@@ -22,11 +22,11 @@ public:
     LockHandover(const LockHandover&) = delete;
     LockHandover& operator=(const LockHandover&) = delete;
 
-    // Forks: the parent waits for the word and ends with 0 or 1; the child,
-    // in a session of its own, runs the program afresh with `argv` (a new,
-    // small image whose libraries start anew, PAM's among them), and that
-    // one locks. Run afresh, it returns at once.
-    void forkAndWait(char** argv);
+    // Forks before anything is opened or started: the parent waits for the
+    // word and ends with 0 or 1; the child, in a session of its own, returns
+    // and locks. (PAM runs in a program of its own, so nothing needs the
+    // fresh image that running the program again would give.)
+    void forkAndWait();
     // The lock holds: said once, later calls do nothing.
     void held();
 

@@ -7,16 +7,13 @@
 #include "app/lock_handover.h"
 #include "app/run_panel.h"
 #include "app/screenshot.h"
-#include "platform/pam/pam_child.h"
 #include "platform/posix/freed_heap.h"
 #include "platform/posix/private_memory.h"
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
-    // Before anything else, the PAM child's start too: it reads the login
-    // password.
+    // Before anything else: the panel holds passwords.
     kestavo::posix::keepMemoryPrivate();
-    kestavo::pam::runChildIfAsked();
     kestavo::posix::useOneHeapArena();
     using kestavo::CommandLine;
     CommandLine command;
@@ -40,7 +37,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::RunPanel: {
             kestavo::SessionOptions session{command.sessionLock, command.fork, command.exitChord};
             kestavo::LockHandover handover;
-            if (session.locked && session.fork) handover.forkAndWait(argv);
+            if (session.locked && session.fork) handover.forkAndWait();
             return kestavo::runPanel(kestavo::chooseBackend(command.backend), session, handover);
         }
         }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/requested_lock.h"
 #include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
@@ -13,6 +14,7 @@
 #include "platform/password_seal_factory.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/descriptor_watch.h"
+#include "platform/posix/lock_request.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/posix/syslog_attempt_log.h"
 #include "platform/posix/warning.h"
@@ -85,6 +87,7 @@ struct SessionLock {
     LockHandover& handover;
     posix::DescriptorWatch& descriptors;
     pam::PamUnlockCheck* loginCheck;  // null for the panel
+    RequestedLock& requested;         // asked by a session locker started beside it
 };
 
 Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals, wayland::DisplayInstance& instance,
@@ -107,6 +110,7 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     // offers a session lock, and every output covered.
     loop.onLockState = [&](bool wanted, bool held) {
         instance.lockWanted(wanted);
+        session.requested.lockHeld(held);
         if (held && session.loginCheck != nullptr) session.handover.held();
     };
     Outcome outcome;
@@ -127,12 +131,40 @@ Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals,
     app.start(form);
     if (showing.takeOver) desktop.takeOverSessionLock();
     if (!showing.notice.empty()) host.tellOnceShown(showing.notice);
+    session.requested.serve(&form);
     if (session.loginCheck != nullptr) form.LockWithLoginPassword(*session.loginCheck);
     outcome.status = loop.run();
+    session.requested.serve(nullptr);
     desktop.settle();
     outcome.panelLeft = form.Picture1.Left();
     outcome.panelTop = form.Picture1.Top();
     return outcome;
+}
+
+// Another Kestavo runs on this display. A session locker's lock is the
+// session lock it holds, or the lock it asks that Kestavo to take; a plain
+// second panel says it runs already, in a box, unless the first one's lock
+// would cover the box and keep the keyboard from it.
+int besideTheOwner(wayland::Connection& connection, const wayland::DisplayInstance& instance,
+                   const SessionOptions& options, LockHandover& handover, posix::CloseSignals& signals) {
+    if (options.locked) {
+        // An idle tool's trigger again: the compositor's lock holds.
+        if (instance.otherHoldsSessionLock()) {
+            std::fputs("kestavo: Kestavo holds the lock on this compositor already\n", stderr);
+            handover.held();
+            return 0;
+        }
+        return askedLockStatus(posix::askToLock(wayland::DisplayInstance::requestSocketPath(), options.exitChord,
+                                                signals, kAskedLockLimitMs),
+                               handover);
+    }
+    if (instance.otherHoldsLock()) {
+        std::fprintf(stderr, "kestavo: %s It is locked: no box would show\n", kAlreadyRunning);
+        return 1;
+    }
+    std::fprintf(stderr, "kestavo: %s\n", kAlreadyRunning);
+    wayland::showStandaloneMessageBox(connection, signals, kAlreadyRunning);
+    return 1;
 }
 
 }  // namespace
@@ -149,17 +181,7 @@ int runPanelOnWayland(const SessionOptions& options, LockHandover& handover) {
     openCompositor(opened, signals);
     wayland::Connection& connection = *opened;
     wayland::DisplayInstance instance(connection);
-    if (!instance.first()) {
-        // An idle tool's trigger again: the lock that holds is enough.
-        if (options.locked && instance.otherHoldsLock()) {
-            std::fputs("kestavo: Kestavo holds the lock on this compositor already\n", stderr);
-            handover.held();
-            return 0;
-        }
-        std::fprintf(stderr, "kestavo: %s\n", kAlreadyRunning);
-        wayland::showStandaloneMessageBox(connection, signals, kAlreadyRunning);
-        return 1;
-    }
+    if (!instance.first()) return besideTheOwner(connection, instance, options, handover, signals);
     warnOfWeakLock(connection);
     Showing showing;
     if (instance.sessionLeftLocked() && connection.sessionLocks() != nullptr) {
@@ -175,7 +197,13 @@ int runPanelOnWayland(const SessionOptions& options, LockHandover& handover) {
         loginCheck.emplace(descriptors, std::string(pam::kService));
         showing.notice.clear();  // nobody is there to read it
     }
-    SessionLock session{options, handover, descriptors, loginCheck ? &*loginCheck : nullptr};
+    // A session locker started beside this one asks it to lock.
+    RequestedLock requested(descriptors);
+    posix::LockRequestServer requests(descriptors, wayland::DisplayInstance::requestSocketPath(),
+                                      [&](bool exitChord, posix::LockReply reply) {
+                                          requested.request(exitChord, std::move(reply));
+                                      });
+    SessionLock session{options, handover, descriptors, loginCheck ? &*loginCheck : nullptr, requested};
     for (;;) {
         Outcome outcome = showPanel(connection, signals, instance, showing, session);
         if (!outcome.refused) return outcome.status;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/requested_lock.h"
 #include "app/run_panel.h"
 #include "core/twips.h"
 #include "panel/form1.h"
@@ -16,6 +17,7 @@
 #include "platform/posix/syslog_attempt_log.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
+#include "platform/x11/instance_messages.h"
 #include "platform/x11/single_instance.h"
 #include "platform/x11/x11_desktop_services.h"
 #include "platform/x11/x11_host.h"
@@ -35,6 +37,32 @@ void openDisplay(std::optional<x11::Connection>& connection) {
     }
 }
 
+// Another Kestavo owns the display. A session locker's lock is the one
+// that holds there, or the one it asks that Kestavo to take; a plain
+// second panel says it runs already, in a box of its own, unless the lock
+// of the first would cover the box and keep the keyboard from it.
+int besideTheOwner(x11::Connection& connection, const SessionOptions& session, LockHandover& handover,
+                   posix::CloseSignals& signals) {
+    if (session.locked) {
+        // An idle tool's trigger again: the lock that holds is enough.
+        if (x11::ownerHoldsLock(connection)) {
+            std::fprintf(stderr, "kestavo: Kestavo holds the lock on this display already (%s)\n", connection.name());
+            handover.held();
+            return 0;
+        }
+        return askedLockStatus(x11::askOwnerToLock(connection, session.exitChord, signals, kAskedLockLimitMs),
+                               handover);
+    }
+    if (x11::ownerLock(connection) != x11::OwnerLock::Unlocked) {
+        std::fprintf(stderr, "kestavo: %s It is locked: no box would show (%s)\n", kAlreadyRunning, connection.name());
+        return 1;
+    }
+    std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
+    cairo_backend::FreeTypeTextMeasurer measurer;
+    x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
+    return 1;
+}
+
 }  // namespace
 
 // The panel on $DISPLAY: the runtime's screen is the primary monitor, and
@@ -47,18 +75,7 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     std::optional<x11::Connection> opened;
     openDisplay(opened);
     x11::Connection& connection = *opened;
-    if (!x11::claimDisplay(connection)) {
-        // An idle tool's trigger again: the lock that holds is enough.
-        if (session.locked && x11::ownerHoldsLock(connection)) {
-            std::fprintf(stderr, "kestavo: Kestavo holds the lock on this display already (%s)\n", connection.name());
-            handover.held();
-            return 0;
-        }
-        std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
-        cairo_backend::FreeTypeTextMeasurer measurer;
-        x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
-        return 1;
-    }
+    if (!x11::claimDisplay(connection)) return besideTheOwner(connection, session, handover, signals);
     if (connection.xwayland()) {
         std::fputs("kestavo: the X server is Xwayland: the lock's grabs and stacking hold against X programs only,"
                    " not against the Wayland desktop and its native programs\n",
@@ -82,9 +99,17 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     app.setHost(host);
     loop.attach(host, desktop);
     loop.watch(descriptors);
+    // A session locker started beside this one asks it to lock.
+    RequestedLock requested(descriptors);
+    loop.onLockRequest = [&](const x11::LockRequest& request) {
+        requested.request(request.exitChord, [&connection, asker = request.asker](const auto& refusal) {
+            x11::answerLockRequest(connection, asker, refusal);
+        });
+    };
     // The lock as other programs ask after it, and the hand-over once it holds.
     loop.onLockState = [&](bool wanted, bool held) {
-        x11::recordLockHeld(connection, wanted);
+        x11::recordOwnerLock(connection, wanted, held);
+        requested.lockHeld(held);
         if (held && session.locked) handover.held();
     };
     posix::SyslogAttemptLog attempts;
@@ -95,8 +120,11 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     connection.needRoomFor(twipsToPixels(form.Picture1.Width()), twipsToPixels(form.Picture1.Height()));
     app.screenChanged(connection.runtimeScreen());
     app.start(form);
+    requested.serve(&form);
     if (loginCheck) form.LockWithLoginPassword(*loginCheck);
-    return loop.run();
+    int status = loop.run();
+    requested.serve(nullptr);
+    return status;
 }
 
 }  // namespace kestavo

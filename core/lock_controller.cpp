@@ -1,5 +1,8 @@
 #include "core/lock_controller.h"
 
+#include <string>
+#include <vector>
+
 #include "core/status_table.h"
 #include "core/twips.h"
 
@@ -15,6 +18,19 @@ float insideScreen(float start, float length, float screen) {
     if (start < 0) return 0;
     if (start + length > screen) return screen - length;
     return start;
+}
+
+// What the check said, in one box: a line each, and no more lines than a
+// box can show, so that a chatty module cannot bury the lock in boxes.
+std::string joinedMessages(const std::vector<std::string>& messages) {
+    constexpr std::size_t kMostLines = 8;
+    std::string joined;
+    for (std::size_t i = 0; i < messages.size() && i < kMostLines; ++i) {
+        if (i > 0) joined += '\r';
+        joined += messages[i];
+    }
+    if (messages.size() > kMostLines) joined += "\r…";
+    return joined;
 }
 
 }  // namespace
@@ -58,8 +74,10 @@ void LockController::confineToPanel() {
 }
 
 bool LockController::LockWithLoginPassword(UnlockCheck& check) {
+    if (state_.isLocked) return true;
     loginCheck_ = &check;
     lock();
+    if (!state_.isLocked) loginCheck_ = nullptr;
     return state_.isLocked;
 }
 
@@ -91,9 +109,11 @@ void LockController::loginAnswered(const UnlockAnswer& answer) {
     if (!state_.isLocked) return;
     // The blink runs while the user reads what the check said.
     if (!answer.accepted) wrongPassword();
-    for (const std::string& message : answer.messages) window_.tellCheckMessage(message);
+    if (!answer.messages.empty()) window_.tellCheckMessage(joinedMessages(answer.messages));
     if (!answer.accepted) return;
     unlocked();
+    // The next lock of the panel is its own again, opened by its password.
+    loginCheck_ = nullptr;
     window_.loginLockOver();
 }
 

@@ -22,7 +22,8 @@ public:
     void Command1_Click();
     // A session locker's lock: begun with no password saved, it opens only
     // when `check` accepts the login password, and then tells the window
-    // that the lock is over. False when the lock did not begin.
+    // that the lock is over; the next lock is the panel's own again. False
+    // when the lock did not begin; a lock that holds already stays as it is.
     bool LockWithLoginPassword(UnlockCheck& check);
     // Undoes the lock's system-wide effects, in any state.
     void ReleaseLock();

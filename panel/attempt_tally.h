@@ -18,6 +18,8 @@ public:
     int failed() const { return failed_; }
     // "2 failed attempts while locked, the last at 14:03"; empty for none.
     std::string summary() const;
+    // Forgets the failed attempts so far.
+    void reset() { failed_ = 0; }
 
 private:
     AttemptLog& log_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/lock_controller.h"
 #include "core/lock_state.h"
@@ -54,6 +56,16 @@ public:
     // 0, after a box that tells of failed attempts if any. A lock that
     // cannot begin ends the program with 1; the platform says why.
     void LockWithLoginPassword(UnlockCheck& check);
+    // The same lock asked for by a session locker started while this panel
+    // runs: the text typed so far is wiped, never saved, and the chord is
+    // as the request says. Once the login password opens it, the panel is
+    // unlocked again, after the box of failed attempts, and `over` is told.
+    // False when the lock did not begin: `why` says why, with the text
+    // still in its box. A lock that holds already stays.
+    bool LockOnRequest(UnlockCheck& check, bool exitChord, std::function<void()> over, std::string& why);
+    // Says why a requested lock did not begin, to the user at the panel,
+    // once the asker has its answer.
+    void TellLockRefused(std::string_view why);
 
 private:
     void design();
@@ -103,6 +115,11 @@ private:
     LockState lockState_;
     LockController lock_;
     bool loginLock_ = false;
+    bool askedLock_ = false;  // a requested lock is being tried: no box yet
+    // A lock asked for by a session locker: what to restore after it.
+    std::function<void()> requestedOver_;
+    bool panelExitChord_ = true;
+    std::string holdRefusal_;
 };
 
 }  // namespace kestavo

@@ -26,9 +26,9 @@ void Form1::makeTopmost() { desktop_.SetWindowPos(hWnd(), HWND_TOPMOST, 0, 0, 0,
 // A session locker's lock that cannot begin ends the program instead: a
 // box would wait for a user who is not there.
 bool Form1::holdInput() {
-    std::string why;
-    if (desktop_.HoldInput(hWnd(), why)) return true;
-    if (!loginLock_) MsgBox(why, forms::vbExclamation);
+    holdRefusal_.clear();
+    if (desktop_.HoldInput(hWnd(), holdRefusal_)) return true;
+    if (!loginLock_ && !askedLock_) MsgBox(holdRefusal_, forms::vbExclamation);
     return false;
 }
 
@@ -39,12 +39,42 @@ void Form1::LockWithLoginPassword(UnlockCheck& check) {
     });
 }
 
+bool Form1::LockOnRequest(UnlockCheck& check, bool exitChord, std::function<void()> over, std::string& why) {
+    if (lockState_.isLocked) return true;
+    panelExitChord_ = settings_.exitChordEnabled;
+    settings_.exitChordEnabled = exitChord;
+    // Only what happens during this lock is told at its end.
+    tally_.reset();
+    bool began = false;
+    askedLock_ = true;
+    app().deliver([&] { began = lock_.LockWithLoginPassword(check); });
+    askedLock_ = false;
+    if (!began) {
+        settings_.exitChordEnabled = panelExitChord_;
+        why = holdRefusal_.empty() ? "the panel could not lock" : holdRefusal_;
+        return false;
+    }
+    requestedOver_ = std::move(over);
+    return true;
+}
+
+void Form1::TellLockRefused(std::string_view why) { MsgBox(why, forms::vbExclamation); }
+
 void Form1::tellCheckMessage(std::string_view message) { MsgBox(message, forms::vbInformation); }
 
 void Form1::loginLockOver() {
     std::string summary = tally_.summary();
+    if (!requestedOver_) {
+        if (!summary.empty()) MsgBox(summary, forms::vbInformation);
+        End();
+        return;
+    }
+    // Back to the panel as it was before the request, its chord too.
+    settings_.exitChordEnabled = panelExitChord_;
+    auto over = std::move(requestedOver_);
+    requestedOver_ = nullptr;
+    over();
     if (!summary.empty()) MsgBox(summary, forms::vbInformation);
-    End();
 }
 
 void Form1::clipCursor(const ClipRect& rect) { desktop_.ClipCursor(&rect); }

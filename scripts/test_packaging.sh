@@ -55,8 +55,11 @@ icon_files() { # icon_files SUFFIX: every icon's path, each followed by SUFFIX
 }
 check "installs the program, its PAM service, desktop entry, icons, man page and docs, and nothing else" \
   "$(files_under "$prefix" | tr '\n' ' ')" \
-  "bin/kestavo etc/pam.d/kestavo share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README $(icon_files ' ')share/man/man1/kestavo.1 "
+  "bin/kestavo etc/pam.d/kestavo libexec/kestavo/kestavo-pam-check share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README $(icon_files ' ')share/man/man1/kestavo.1 "
 check "the installed program's --version" "$(env -u DISPLAY "$prefix/bin/kestavo" --version 2>&1)" "kestavo $version"
+check "its PAM child's program links PAM and the C library alone" \
+  "$(readelf -d "$prefix/libexec/kestavo/kestavo-pam-check" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')" \
+  "libc.so.6 libpam.so.0 "
 check "the PAM service of --locked checks as a login does" "$(grep -v '^#' "$prefix/etc/pam.d/kestavo")" "@include common-auth"
 step "the installed program's --screenshot, without a display" \
   env -u DISPLAY "$prefix/bin/kestavo" --screenshot "$work/panel.png"
@@ -155,7 +158,7 @@ unpacked=$work/deb
 step "dpkg-deb -x unpacks it" dpkg-deb -x "$deb" "$unpacked"
 check "it holds the installed files, its README, man page and changelog compressed, the licence as its copyright" \
   "$(files_under "$unpacked" | tr '\n' ' ')" \
-  "etc/pam.d/kestavo usr/bin/kestavo usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.gz usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright $(icon_files ' ' | sed 's|share/|usr/share/|g')usr/share/man/man1/kestavo.1.gz "
+  "etc/pam.d/kestavo usr/bin/kestavo usr/libexec/kestavo/kestavo-pam-check usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.gz usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright $(icon_files ' ' | sed 's|share/|usr/share/|g')usr/share/man/man1/kestavo.1.gz "
 check "its PAM service is a conffile" "$(dpkg-deb -f "$deb" >/dev/null; dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" /etc/pam.d/kestavo
 check "its README is the user's" "$(zcat "$unpacked/usr/share/doc/kestavo/README.gz" | cmp - "$readme" && echo same)" same
 check "the unpacked program's --version" "$(env -u DISPLAY "$unpacked/usr/bin/kestavo" --version 2>&1)" "kestavo $version"

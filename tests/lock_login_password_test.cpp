@@ -145,6 +145,112 @@ TEST(LoginPasswordLock, NoFailureNoBox) {
     EXPECT_EQ(lock.display.app().exitStatus(), 0);
 }
 
+TEST(LoginPasswordLock, WhatTheCheckSaidShowsInOneBox) {
+    LoginLock lock;
+    lock.enter("wrong");
+    std::vector<std::string> many;
+    for (int i = 0; i < 20; ++i) many.push_back("line " + std::to_string(i));
+    lock.check.answer(false, many);
+    ASSERT_EQ(lock.boxes().size(), 1u) << "a chatty module never buries the lock in boxes";
+    EXPECT_EQ(lock.boxes()[0].prompt, "line 0\rline 1\rline 2\rline 3\rline 4\rline 5\rline 6\rline 7\r…");
+    EXPECT_TRUE(lock.form.lockState().isLocked);
+}
+
+// The unlocked panel asked to lock by a session locker started beside it.
+struct RequestedLock {
+    RequestedLock() : desktop(display.clock().source()), form(display.app(), desktop, makePasswordSeal(), attempts) {
+        display.start(form);
+    }
+    bool request(bool exitChord = false) {
+        why.clear();
+        return form.LockOnRequest(check, exitChord, [this] { ++overs; }, why);
+    }
+    void enter(std::string_view text) {
+        display.type(text);
+        display.pressKey(forms::vbKeyReturn);
+    }
+    // The emergency chord held over the keys icon.
+    void chord() {
+        const forms::PictureBox& panel = form.Picture1;
+        display.moveTo(panel.Left() + 3300, panel.Top() + 1400);
+        display.press(forms::vbLeftButton);
+        display.press(forms::vbRightButton);
+        display.moveTo(panel.Left() + 3310, panel.Top() + 1410);
+        display.release(forms::vbRightButton);
+        display.release(forms::vbLeftButton);
+    }
+    const std::vector<forms::MessageBoxRequest>& boxes() { return display.host().messageBoxes(); }
+
+    headless::HeadlessApp display;
+    headless::RecordingDesktopServices desktop;
+    headless::RecordingAttemptLog attempts;
+    ScriptedCheck check;
+    Form1 form;
+    std::string why;
+    int overs = 0;
+};
+
+TEST(RequestedLoginLock, TheTypedTextIsWipedAndTheLoginPasswordOpensIt) {
+    RequestedLock lock;
+    lock.display.type("half a password");
+    ASSERT_TRUE(lock.request());
+    EXPECT_TRUE(lock.form.lockState().isLocked);
+    EXPECT_EQ(lock.form.Text1.Text(), "") << "the text typed before the request is wiped";
+    EXPECT_FALSE(lock.form.lockState().savedPassword.hasValue()) << "and never saved";
+    EXPECT_EQ(lock.form.Label2.Caption(), "Kestavo - 加锁状态");
+    lock.chord();
+    EXPECT_FALSE(lock.display.ended()) << "the chord is off unless the request turns it on";
+
+    lock.enter("wrong");
+    lock.check.answer(false);
+    lock.enter("login password");
+    ASSERT_EQ(lock.check.attempts.size(), 2u);
+    EXPECT_EQ(lock.check.attempts[1], "login password");
+    lock.check.answer(true);
+    EXPECT_FALSE(lock.form.lockState().isLocked);
+    EXPECT_FALSE(lock.display.ended()) << "the panel goes on, unlocked";
+    EXPECT_EQ(lock.overs, 1);
+    EXPECT_EQ(lock.form.Command1.Caption(), "加锁");
+    EXPECT_EQ(lock.form.Label2.Caption(), "Kestavo");
+    ASSERT_EQ(lock.boxes().size(), 1u);
+    EXPECT_TRUE(lock.boxes()[0].prompt.starts_with("1 failed attempt while locked, at ")) << lock.boxes()[0].prompt;
+
+    // The panel's own lock again: its password opens it, no check is asked.
+    lock.enter("panel");
+    EXPECT_TRUE(lock.form.lockState().isLocked);
+    lock.enter("panel");
+    EXPECT_FALSE(lock.form.lockState().isLocked);
+    EXPECT_EQ(lock.check.attempts.size(), 2u);
+    lock.chord();
+    EXPECT_TRUE(lock.display.ended()) << "the panel's chord is back";
+}
+
+TEST(RequestedLoginLock, APanelLockedAlreadyStaysAsItIs) {
+    RequestedLock lock;
+    lock.enter("panel");
+    ASSERT_TRUE(lock.form.lockState().isLocked);
+    EXPECT_TRUE(lock.request());
+    lock.enter("panel");
+    EXPECT_FALSE(lock.form.lockState().isLocked) << "the panel's own password still opens it";
+    EXPECT_TRUE(lock.check.attempts.empty());
+}
+
+TEST(RequestedLoginLock, ALockThatCannotHoldTheInputSaysWhyAndKeepsTheText) {
+    RequestedLock lock;
+    lock.desktop.keepInputFromPanel("another program holds the keyboard");
+    lock.display.type("typed");
+    EXPECT_FALSE(lock.request());
+    EXPECT_EQ(lock.why, "another program holds the keyboard");
+    EXPECT_FALSE(lock.form.lockState().isLocked);
+    EXPECT_EQ(lock.form.Text1.Text(), "typed");
+    EXPECT_TRUE(lock.boxes().empty()) << "the box waits until the asker has its answer";
+    lock.form.TellLockRefused(lock.why);
+    ASSERT_EQ(lock.boxes().size(), 1u) << "the user at the panel reads it too";
+    EXPECT_FALSE(lock.display.ended());
+    lock.chord();
+    EXPECT_TRUE(lock.display.ended()) << "the panel's chord stays";
+}
+
 TEST(LoginPasswordLock, CloseRequestsAndTheChordDoNothing) {
     LoginLock lock;
     lock.display.pressKey(forms::vbKeyEscape);

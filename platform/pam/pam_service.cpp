@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/pam/pam_child.h"
 #include "platform/posix/warning.h"
 
 namespace kestavo::pam {
@@ -24,11 +25,19 @@ ServiceFile findServiceFile(std::string_view service) {
     return {"/etc/pam.d/" + std::string(service), false};
 }
 
-bool serviceReady() {
+std::string missingService() {
     ServiceFile file = findServiceFile();
-    if (file.found) return true;
-    posix::warn("cannot lock: there is no PAM service 'kestavo' to check the login password with: " + file.path +
-                " is missing (the package installs it, holding '@include common-auth')");
+    if (!file.found) {
+        return "there is no PAM service 'kestavo' to check the login password with: " + file.path +
+               " is missing (the package installs it, holding '@include common-auth')";
+    }
+    return missingHelper();
+}
+
+bool serviceReady() {
+    std::string missing = missingService();
+    if (missing.empty()) return true;
+    posix::warn("cannot lock: " + missing);
     return false;
 }
 

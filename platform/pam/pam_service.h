@@ -18,7 +18,11 @@ struct ServiceFile {
 };
 ServiceFile findServiceFile(std::string_view service = kService);
 
-// The service is there; else says so, naming the file, and returns false.
+// Why a lock could not be opened with the service's rules: "" when the
+// service and the program that checks with it are there, else words that
+// name the missing file.
+std::string missingService();
+// Both are there; else says so, naming the file, and returns false.
 bool serviceReady();
 
 }  // namespace kestavo::pam

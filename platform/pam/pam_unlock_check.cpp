@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/pam/pam_child.h"
+#include "platform/pam/pam_protocol.h"
 #include "platform/posix/warning.h"
 
 namespace kestavo::pam {
@@ -23,13 +24,14 @@ void wipe(std::string& text) {
 }  // namespace
 
 PamUnlockCheck::PamUnlockCheck(posix::DescriptorWatch& watch, std::string service)
-    : watch_(watch), service_(std::move(service)) {
+    : watch_(watch), service_(std::move(service)), helper_(findHelper()) {
     spawn();
 }
 
-PamUnlockCheck::~PamUnlockCheck() { stop(); }
+PamUnlockCheck::~PamUnlockCheck() { endChild(); }
 
 bool PamUnlockCheck::spawn() {
+    if (helper_.empty()) return false;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
     pid_t pid = fork();
@@ -38,7 +40,7 @@ bool PamUnlockCheck::spawn() {
         close(pair[1]);
         return false;
     }
-    if (pid == 0) execChild(pair[1], service_);
+    if (pid == 0) execChild(pair[1], helper_, service_);
     close(pair[1]);
     child_ = pid;
     socket_ = pair[0];
@@ -46,7 +48,7 @@ bool PamUnlockCheck::spawn() {
     return true;
 }
 
-void PamUnlockCheck::stop() {
+void PamUnlockCheck::endChild() {
     if (socket_ < 0) return;
     watch_.forget(socket_);
     close(socket_);
@@ -77,12 +79,12 @@ void PamUnlockCheck::begin(std::string& attempt, std::function<void(const Unlock
 }
 
 void PamUnlockCheck::readable() {
-    char packet[512];
+    char packet[kMaxPacket];
     ssize_t length = socket_ >= 0 ? recv(socket_, packet, sizeof packet, MSG_DONTWAIT) : 0;
     if (length < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (length <= 0) {
         // The child died: a new one serves the next attempt.
-        stop();
+        endChild();
         posix::warn("the PAM process ended; a new one checks the next password");
         spawn();
         if (busy()) finish(false, kChildLost);

@@ -6,9 +6,11 @@
 
 namespace kestavo::posix {
 
-void warn(const std::string& message) {
-    std::fprintf(stderr, "kestavo: warning: %s\n", message.c_str());
-    syslog(LOG_USER | LOG_WARNING, "warning: %s", message.c_str());
+void warn(const char* message) {
+    std::fprintf(stderr, "kestavo: warning: %s\n", message);
+    syslog(LOG_USER | LOG_WARNING, "warning: %s", message);
 }
+
+void warn(const std::string& message) { warn(message.c_str()); }
 
 }  // namespace kestavo::posix

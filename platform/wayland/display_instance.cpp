@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/wayland/display_socket.h"
 
@@ -45,6 +46,11 @@ std::string DisplayInstance::lockFilePath() {
     return directory + "/kestavo-" + name + ".lock";
 }
 
+std::string DisplayInstance::requestSocketPath() {
+    std::string path = lockFilePath();
+    return path.substr(0, path.size() - std::string_view(".lock").size()) + ".sock";
+}
+
 DisplayInstance::DisplayInstance(const Connection& connection)
     : compositor_(compositorIdentity(connection.fd())), lock_(lockFilePath()) {
     leftLocked_ = first() && lock_.previousRecord() == kLocked + compositor_ + "\n";
@@ -55,6 +61,10 @@ DisplayInstance::DisplayInstance(const Connection& connection)
 bool DisplayInstance::otherHoldsLock() const {
     const std::string& record = lock_.previousRecord();
     return !first() && (record == kLocked + compositor_ + "\n" || record == kHolding + compositor_ + "\n");
+}
+
+bool DisplayInstance::otherHoldsSessionLock() const {
+    return !first() && lock_.previousRecord() == kLocked + compositor_ + "\n";
 }
 
 void DisplayInstance::sessionLockHeld(bool held) {

@@ -20,14 +20,19 @@ public:
     bool first() const { return lock_.taken(); }
     // The Kestavo before this one died holding this compositor's lock.
     bool sessionLeftLocked() const { return leftLocked_; }
-    // Another Kestavo runs and holds this compositor's session lock now.
+    // Another Kestavo runs and holds a lock now, or is taking one.
     bool otherHoldsLock() const;
+    // Another Kestavo runs and holds this compositor's session lock now,
+    // which stays whatever becomes of that program.
+    bool otherHoldsSessionLock() const;
     void sessionLockHeld(bool held);
     // A lock is wanted or not, for another Kestavo to see; a session lock
     // that holds says more.
     void lockWanted(bool wanted);
 
     static std::string lockFilePath();
+    // Where the Kestavo of this display hears a session locker's request.
+    static std::string requestSocketPath();
 
 private:
     std::string compositor_;  // the compositor's process, as "PID START"

@@ -340,6 +340,9 @@ void WaylandDesktopServices::settle() {
 
 bool WaylandDesktopServices::inForce() const {
     if (formSurface_ == nullptr || !formSurface_->shown()) return false;
+    // A panel that spreads over the output on its layer surface holds once
+    // the output shows it there, not while the compositor still shows it small.
+    if (screenSaver_ && formSurface_ == layerSurface_ && !layerSurface_->coverShown()) return false;
     if (connection_.sessionLocks() != nullptr && sessionLockWanted() && !releasing_) {
         bool held = sessionLock_ != nullptr && sessionLock_->state() == SessionLock::State::Locked &&
                     sessionLock_->firstSurface() != nullptr;

@@ -241,6 +241,9 @@ void WaylandHost::formSurfaceChanged() {
 
 int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
+    // A box right after an unlock (of a session locker, the failed attempts)
+    // stands on the panel shown anew, not on the lock's surface that goes.
+    flushPaint();
     FormSurface* parent = desktop_.formSurface();
     if (parent == nullptr) return forms::vbOK;
     MessageBoxSurface box(connection_, app_.measurer(), request, parent->surface(), parent->requestedOrigin(),

@@ -11,15 +11,15 @@ namespace kestavo::x11 {
 // connection, however the program ends. False if another program owns it.
 bool claimDisplay(Connection& connection);
 
-// Whether the Kestavo that owns the display holds a lock now, as it
-// records on the window that owns the selection: a session locker started
-// again by an idle tool leaves such a lock alone.
-void recordLockHeld(Connection& connection, bool held);
-bool ownerHoldsLock(Connection& connection);
+// The selection, KESTAVO_S<screen>.
+Atom displaySelection(Connection& connection);
 
 // The message box of a program that cannot go on, on its own: it returns
 // when the user dismisses it (Enter, Esc or OK), or when a close signal
-// comes (it holds no lock, so nothing refuses).
+// comes (it holds no lock, so nothing refuses). The Kestavo that owns the
+// display is told of it first, so that its unlocked panel lets it lie
+// above; while that one locks, the box waits under the lock and comes to
+// the top again once the lock is over.
 void showAlone(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request,
                posix::CloseSignals& signals);
 

@@ -2,10 +2,19 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
+
 #include "platform/posix/warning.h"
 #include "platform/x11/input_hold.h"
 
 namespace kestavo::x11 {
+namespace {
+
+// Boxes of other Kestavos at once, the newest kept: a client that sends
+// many notices keeps no list growing.
+constexpr std::size_t kMostLetAbove = 8;
+
+}  // namespace
 
 X11DesktopServices::X11DesktopServices(Connection& connection, const forms::Clock& clock)
     : connection_(connection),
@@ -138,7 +147,7 @@ bool X11DesktopServices::enforce() {
         confine(*clip_);
     }
     raiseDeadline_.reset();
-    if (topmost_ && !stacking_.onTop(stack(), [this](Window w) { return w == pointer_.window(); })) {
+    if (topmost_ && !stacking_.onTop(stack(), [this](Window w) { return mayLieAbove(w); })) {
         std::int64_t now = clock_.nowMs();
         if (raiseBudget_.take(now)) {
             raise();
@@ -159,6 +168,18 @@ void X11DesktopServices::grabKeyboard() {
     keyboardSerial_ = NextRequest(display_);
     keyboardHeld_ = XGrabKeyboard(display_, connection_.root(), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
                     GrabSuccess;
+}
+
+void X11DesktopServices::letAbove(Window box) {
+    if (letAbove_.size() == kMostLetAbove) letAbove_.erase(letAbove_.begin());
+    letAbove_.push_back(box);
+}
+
+// The confinement's own window never counts; another Kestavo's box only
+// while nothing is locked.
+bool X11DesktopServices::mayLieAbove(Window window) const {
+    if (window == pointer_.window()) return true;
+    return !screenSaver_ && std::find(letAbove_.begin(), letAbove_.end(), window) != letAbove_.end();
 }
 
 // Ours from the bottom: the screen cover, the form, the tip and the box
@@ -193,6 +214,7 @@ bool X11DesktopServices::observe(const XEvent& event) {
         devices_.lost();
     }
     if (rootEvent) stacking_.apply(event);
+    if (rootEvent && event.type == DestroyNotify) std::erase(letAbove_, event.xdestroywindow.window);
     return rootEvent;
 }
 

@@ -66,10 +66,14 @@ public:
     std::optional<std::int64_t> raiseDeadline() const { return raiseDeadline_; }
     // The primary monitor moved: the confinement follows it.
     void primaryChanged();
+    // Another Kestavo's message box, which lies above the form while it is
+    // unlocked, as a newer topmost window does; until the box is destroyed.
+    void letAbove(Window box);
 
 private:
     std::vector<Window> stack() const;
     bool wholeScreen(const ClipRect& rect) const;
+    bool mayLieAbove(Window window) const;
     void confine(const ClipRect& rect);
     void grabKeyboard();
     void raise();
@@ -81,6 +85,7 @@ private:
     Window owned_ = None;
     Window tip_ = None;
     Window cover_ = None;
+    std::vector<Window> letAbove_;
     StackingOrder stacking_;
     RaiseBudget raiseBudget_;
     std::optional<std::int64_t> raiseDeadline_;

@@ -320,9 +320,6 @@ case_close_unlocked() {
     [[ $(exit_status) == 0 ]] || fail "SIGTERM ended with a non-zero status"
 }
 
-# The about box's navy title strip, around the output's centre.
-box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 2 - 90)) 300 180 '#000080') > 200)); }
-
 # The box lies above the locked panel, has the keyboard, and goes with
 # Enter; the panel has the keyboard again after it.
 case_about_box() {

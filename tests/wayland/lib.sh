@@ -388,6 +388,9 @@ differing() { # differing A B [DRAW]
 # "Kestavo - 加锁状态" has three times the yellow of "Kestavo".
 locked_text() { (($(status_count '#FFFF00') > 160)); }
 
+# A message box's navy title strip, around the output's centre.
+box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 2 - 90)) 300 180 '#000080') > 200)); }
+
 # Covered, with the panel where it stood, showing the locked-state text.
 lock() {
     type_text "$1"

@@ -344,6 +344,10 @@ case_older_overlay() {
     eventually uncovered || fail "a click on 解锁 did not unlock"
 }
 
+# A second Kestavo's box stands high on the output, above where the panel
+# is centred.
+high_box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 8)) 300 20 '#000080') > 200)); }
+
 # A second Kestavo on the same display says so, on stderr and in a box of
 # its own, and ends with status 1 once the box goes; the first goes on.
 case_second_instance() {
@@ -353,8 +357,6 @@ case_second_instance() {
     local second=$!
     pids+=("$second")
     eventually grep -q "Kestavo is already running" "$work/second.err" || fail "the second one did not say so"
-    # The box stands high on the output, above where the panel is centred.
-    high_box_shows() { (($(count_colour $((screen_w / 2 - 150)) $((screen_h / 8)) 300 20 '#000080') > 200)); }
     eventually high_box_shows || fail "the second one showed no message box"
     # A click on its title strip gives it the keyboard.
     click $((screen_w / 2)) $((screen_h / 8 + 8))
@@ -369,6 +371,44 @@ case_second_instance() {
     # The box had the keyboard; a click gives it to the first panel again.
     click $((px + 30)) $((py + 100))
     lock secret
+    unlock secret
+}
+
+# It holds no lock: a close signal ends it while its box shows.
+case_second_instance_signal() {
+    start_kestavo
+    local first=$kestavo_pid signal
+    for signal in TERM INT; do
+        launch_kestavo
+        eventually grep -q "Kestavo is already running" "$work/kestavo.err" || fail "the second one did not say so"
+        eventually high_box_shows || fail "the second one showed no message box"
+        kill -"$signal" "$kestavo_pid"
+        eventually ended || fail "SIG$signal did not end the second one's box"
+        local status
+        status=$(exit_status)
+        [[ $status == 1 ]] || fail "the second one ended with status $status on SIG$signal"
+        eventually not high_box_shows || fail "the second one's box stayed after SIG$signal"
+    done
+    kestavo_pid=$first
+    alive || fail "a signal to the second one ended the first"
+}
+
+# Started while the first is locked, whose lock would cover a box and keep
+# the keyboard from it: it says so on one line and ends with 1 at once.
+case_second_instance_locked() {
+    start_kestavo
+    local first=$kestavo_pid
+    lock secret
+    launch_kestavo
+    eventually ended || fail "the second one did not end beside a lock"
+    local status
+    status=$(exit_status)
+    [[ $status == 1 ]] || fail "the second one ended with status $status beside a lock"
+    grep -q "Kestavo is already running on this display. It is locked" "$work/kestavo.err" ||
+        fail "the second one did not say why"
+    (($(wc -l <"$work/kestavo.err") == 1)) || fail "the second one said more: $(cat "$work/kestavo.err")"
+    kestavo_pid=$first
+    covered || fail "the lock did not hold while a second one started"
     unlock secret
 }
 

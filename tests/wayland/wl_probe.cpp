@@ -10,9 +10,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -22,6 +25,7 @@
 #include "platform/wayland/ignored_event.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "tests/wayland/solid_buffer.h"
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -41,6 +45,11 @@ int usage() {
         "              move DX DY | abs X Y | down BUTTON | up BUTTON\n"
         "            (BUTTON left, right or middle) and answers each with ok\n"
         "  seat      print the seat's capabilities (1 pointer, 2 keyboard)\n"
+        "  type-burst COUNT BATCH\n"
+        "            type the letter x COUNT times on a virtual keyboard of its own,\n"
+        "            BATCH keys at a time as fast as the compositor takes them; after\n"
+        "            each batch print 'typed N' and wait for a line on stdin; at the\n"
+        "            end print 'done'\n"
         "  silent SOCKET [term]\n"
         "            listen on SOCKET, accept every client and never answer;\n"
         "            print each client's pid, and with term send it SIGTERM\n",
@@ -56,6 +65,7 @@ struct Globals {
     wl_seat* seat = nullptr;
     xdg_wm_base* wmBase = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
     wl_output* output = nullptr;
     int outputWidth = 0;
@@ -121,6 +131,9 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
         // stays on the first output, however many there are.
         g->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
             registry, name, &zwlr_virtual_pointer_manager_v1_interface, version < 2 ? version : 2));
+    } else if (id == zwp_virtual_keyboard_manager_v1_interface.name) {
+        g->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
     } else if (id == zwlr_layer_shell_v1_interface.name) {
         g->layerShell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
@@ -406,6 +419,67 @@ int runPointer(wl_display* display, Globals& g) {
     return 0;
 }
 
+// --- keyboard -----------------------------------------------------------
+
+// A US keymap for the virtual keyboard, in a file the compositor maps.
+int keymapFile(std::uint32_t& size) {
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+    xkb_keymap* keymap = context != nullptr ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                            : nullptr;
+    char* text = keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
+    int fd = -1;
+    if (text != nullptr) {
+        size = static_cast<std::uint32_t>(std::strlen(text) + 1);
+        fd = memfd_create("wl_probe-keymap", MFD_CLOEXEC);
+        if (fd >= 0 && write(fd, text, size) != static_cast<ssize_t>(size)) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    std::free(text);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    return fd;
+}
+
+// Each press and release is sent at once; a round trip every few hundred
+// keys keeps our own buffer small, and one at the end of a batch returns
+// once the compositor has taken its keys. Between batches the test makes
+// sure that the panel has read them: a compositor drops a client that
+// falls too far behind, whatever the client.
+int typeBurst(wl_display* display, Globals& g, long count, long batch) {
+    if (g.keyboards == nullptr || g.seat == nullptr) {
+        std::fputs("wl_probe: no zwp_virtual_keyboard_manager_v1\n", stderr);
+        return 1;
+    }
+    std::uint32_t size = 0;
+    int keymap = keymapFile(size);
+    if (keymap < 0) {
+        std::fputs("wl_probe: no keymap\n", stderr);
+        return 1;
+    }
+    zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
+    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymap, size);
+    close(keymap);
+    if (wl_display_roundtrip(display) < 0) return 1;
+    std::uint32_t time = 0;
+    std::string line;
+    for (long i = 0; i < count; ++i) {
+        zwp_virtual_keyboard_v1_key(keyboard, ++time, KEY_X, WL_KEYBOARD_KEY_STATE_PRESSED);
+        zwp_virtual_keyboard_v1_key(keyboard, ++time, KEY_X, WL_KEYBOARD_KEY_STATE_RELEASED);
+        if (i % 200 == 199 && wl_display_roundtrip(display) < 0) return 1;
+        if (i % batch == batch - 1 || i == count - 1) {
+            if (wl_display_roundtrip(display) < 0) return 1;
+            say("typed " + std::to_string(i + 1));
+            if (!std::getline(std::cin, line)) return 1;
+        }
+    }
+    say("done");
+    zwp_virtual_keyboard_v1_destroy(keyboard);
+    return wl_display_roundtrip(display) < 0 ? 1 : 0;
+}
+
 // --- silent -------------------------------------------------------------
 
 // A socket that takes clients and never says a word, as a hung
@@ -464,5 +538,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "pointer") return runPointer(display, g);
+    if (command == "type-burst" && argc == 4) return typeBurst(display, g, std::atol(argv[2]), std::max(1L, std::atol(argv[3])));
     return usage();
 }

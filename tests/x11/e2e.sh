@@ -402,14 +402,16 @@ start_second() {
     pids+=("$second_pid")
     eventually grep -q "Kestavo is already running" "$work/second.err" || fail "the second kestavo did not say it runs"
 }
+# Named Kestavo, as the panel is: the close button's tip is only of
+# Kestavo's class.
 second_box() {
     local id
     while read -r id _; do
         if ((id != win)); then echo "$id"; return; fi
-    done < <(xwininfo -root -children | grep '"Kestavo"')
+    done < <(xwininfo -root -children | grep -E '^ *0x[0-9a-f]+ "Kestavo":')
 }
 # Each wait asks again: a $(...) in its arguments would be asked once.
-second_box_shown() { [[ -n $(second_box) ]]; }
+second_box_shown() { [[ -n $(second_box) ]] && xwininfo -id "$(second_box)" | grep -q IsViewable; }
 focus_is() { [[ $(xdotool getwindowfocus) == "$(($1))" ]]; }
 dismiss_second() {
     local box status=0
@@ -422,9 +424,20 @@ dismiss_second() {
     wait "$second_pid" || status=$?
     ((status == 1)) || fail "the second kestavo ended with status $status"
 }
+# The close knob's hover face: the panel has read the moves to it.
+hover_face() { (($(count_colour $((px + 266)) $((py + 3)) 16 14 '#FFFF00') > 3)); }
+# The box lies above the first panel, which it overlaps, once that panel
+# has seen it come (it answers a move made after the box showed).
+second_box_on_top() {
+    eventually second_box_shown || fail "the second kestavo showed no box"
+    xdotool mousemove $((px + 273)) $((py + 8))
+    eventually hover_face || fail "the first panel did not answer the pointer"
+    [[ $("$probe" stack "$(second_box)") == top ]] || fail "the second kestavo's box lies below the panel"
+}
 case_second_instance() {
     start_kestavo
     start_second
+    second_box_on_top
     dismiss_second
     alive || fail "the second kestavo ended the first"
     # The focus went elsewhere meanwhile.
@@ -436,25 +449,37 @@ case_second_instance() {
 # It holds no lock: a close signal ends it while its box shows.
 case_second_instance_signal() {
     start_kestavo
-    start_second
-    eventually second_box_shown || fail "the second kestavo showed no box"
-    kill -TERM "$second_pid"
-    eventually gone "$second_pid" || fail "SIGTERM did not end the second kestavo"
-    local status=0
-    wait "$second_pid" || status=$?
-    ((status == 1)) || fail "the second kestavo ended with status $status on SIGTERM"
-    alive || fail "the signal to the second kestavo ended the first"
+    local signal
+    for signal in TERM INT; do
+        start_second
+        eventually second_box_shown || fail "the second kestavo showed no box"
+        kill -"$signal" "$second_pid"
+        local status=0
+        wait "$second_pid" || status=$?
+        ((status == 1)) || fail "the second kestavo ended with status $status on SIG$signal"
+        alive || fail "the signal to the second kestavo ended the first"
+    done
 }
-# Started while the first is locked: the lock holds throughout, and the box
-# is there to dismiss once it is unlocked.
+second_ended() { ! kill -0 "$second_pid" 2>/dev/null || [[ $(ps -o stat= -p "$second_pid") == Z* ]]; }
+# Started while the first is locked, whose lock would cover a box and keep
+# the keyboard from it: it says so on one line and ends with 1 at once,
+# and the lock holds throughout.
 case_second_instance_locked() {
     start_kestavo
     lock secret
-    start_second
-    eventually lock_holds || fail "the lock did not hold while a second kestavo started"
+    "$kestavo_bin" >"$work/second.out" 2>"$work/second.err" &
+    second_pid=$!
+    pids+=("$second_pid")
+    eventually second_ended || fail "the second kestavo did not end beside a lock"
+    local status=0
+    wait "$second_pid" || status=$?
+    ((status == 1)) || fail "the second kestavo ended with status $status beside a lock"
+    grep -q "Kestavo is already running on this display. It is locked" "$work/second.err" ||
+        fail "the second kestavo did not say why: $(cat "$work/second.err")"
+    (($(wc -l <"$work/second.err") == 1)) || fail "the second kestavo said more: $(cat "$work/second.err")"
+    [[ -z $(second_box) ]] || fail "the second kestavo left a box"
+    lock_holds || fail "the lock did not hold while a second kestavo started: $(lock_state)"
     unlock secret
-    dismiss_second
-    alive || fail "the second kestavo ended the first"
 }
 
 # The chord pressed on the bare body and carried onto the icon: the body
@@ -482,7 +507,12 @@ case_exit_chord_from_body() {
 case_blink_timeline() {
     start_kestavo
     lock secret
-    watch_blink
+    # Read from the panel's drawing requests as the server takes them, not
+    # from the screen by turns, which a busy machine may let a look slip by.
+    "$probe" painted "$win" $((px + 77)) $((py + 5)) 170 16 20000 >"$work/looks" &
+    local watcher=$!
+    pids+=("$watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
     type_text wrong
     xdotool key Return
     blink_seen || fail "the blink did not end in yellow"

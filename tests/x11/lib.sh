@@ -331,21 +331,20 @@ count_colour() {
     convert "$shot" -crop "$3x$4+$1+$2" +repage txt:- | grep -ci "$5" || true
 }
 
+# The wrong-password blink, read from the panel's drawing as the server
+# takes it (a busy machine may show a look too briefly for any screenshot):
+# watch_blink before the Enter, then blinked waits for red and then yellow.
+watch_blink() {
+    "$probe" painted "$win" $((px + 77)) $((py + 5)) 170 16 30000 >"$work/looks" &
+    watcher=$!
+    pids+=("$watcher")
+    eventually grep -q watching "$work/looks" || fail "the watcher did not start"
+}
+blink_seen() { wait "$watcher"; }
+blinked() { blink_seen || fail "a wrong password did not blink: $(paste -sd' ' "$work/looks")"; }
+
 # Label2's box on the title strip, in screen pixels: from 1165 twips (the
 # longest text) to the close knob.
 status_count() { count_colour $((px + 77)) $((py + 5)) 170 16 "$1"; }
-# A wrong password's red message flashes five times for 100 ms: a poll by
-# screenshots, one a second or slower on a busy machine, may miss them
-# all. watch_blink starts a watcher of the strip before the wrong password
-# goes in, which looks every half millisecond from one process and notes
-# each look; blink_seen waits until it has seen red and then the yellow
-# locked-state text.
-watch_blink() {
-    "$probe" status $((px + 77)) $((py + 5)) 170 16 20000 >"$work/looks" &
-    blink_watcher=$!
-    pids+=("$blink_watcher")
-    eventually grep -q watching "$work/looks" || fail "the watcher of the status line did not start"
-}
-blink_seen() { wait "$blink_watcher"; }
 # The locked-state text shows in yellow only once the blink is over.
 blink_over() { (($(status_count '#FF0000') == 0 && $(status_count '#FFFF00') > 20)); }

@@ -11,19 +11,9 @@ probe=$2
 case_name=$3
 with_wm=${4:-}
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-
-wrapper=/usr/lib/x86_64-linux-gnu/libpam_wrapper.so
-matrix=/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.so
-[[ -f $wrapper && -f $matrix ]] || { echo "SKIP [$case_name]: missing libpam-wrapper" >&2; exit 77; }
-password="Schlummer 42"
-
-# A kestavo service of our own: pam_matrix checks the current user's test
-# password.
-mkdir "$work/pam"
-echo "$(id -un):$password:kestavo" >"$work/pam/passdb"
-printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' \
-    "$matrix" "$work/pam/passdb" "$matrix" "$work/pam/passdb" >"$work/pam/kestavo"
-pam_env=(LD_PRELOAD="$wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam")
+source "$(dirname "${BASH_SOURCE[0]}")/../pam_service.sh"
+trap 'cleanup; remove_pam_leftovers' EXIT
+have_pam_wrapper || { echo "SKIP [$case_name]: missing libpam-wrapper" >&2; exit 77; }
 with_pam() { env "${pam_env[@]}" "$@"; }
 
 # The panel stands centred on the 1024 x 768 screen, on whole pixels.
@@ -42,6 +32,31 @@ start_locked() {
 pam_child() { pgrep -P "$kestavo_pid" | head -n1; }
 
 enter() { type_text "$1"; xdotool key Return; }
+
+# A check's answer is waited for by what the screen keeps, never by how
+# long a blink shows. The status line as it stands, and the locked-state
+# text as the lock first showed it.
+status_shot() { import -window root -crop 170x16+$((px + 77))+$((py + 5)) +repage "$1"; }
+note_locked_status() {
+    eventually blink_over || fail "the locked panel shows no locked-state text"
+    status_shot "$work/status-locked.png"
+}
+status_locked() {
+    status_shot "$work/status-now.png"
+    [[ $(compare -metric AE "$work/status-now.png" "$work/status-locked.png" null: 2>&1) == 0 ]]
+}
+# A star in the password box: the caret alone has 20 blue pixels.
+stars_shown() { (($(count_colour $((px + 76)) $((py + 44)) 40 25 '#0000FF') > 25)); }
+# A wrong password, entered once the box shows it; back once PAM answered
+# and the blink is over: the text left the box, and the status line shows
+# the locked-state text again, not the check's.
+answered() { ! stars_shown && status_locked; }
+refused() {
+    type_text "$1"
+    eventually stars_shown || fail "the panel did not take '$1'"
+    xdotool key Return
+    eventually answered || fail "PAM's answer to '$1' never showed"
+}
 # The right password: the panel shrinks back and the program ends with 0,
 # after the box of failed attempts if there were any.
 unlock_and_end() { # [BOX_TEXT]
@@ -58,12 +73,12 @@ unlock_and_end() { # [BOX_TEXT]
 case_start_locked() {
     start_locked
     eventually lock_holds || fail "kestavo --locked does not hold the lock: $(lock_state)"
+    note_locked_status
     watch_blink
-    enter wrong
-    blink_seen || fail "a wrong password did not blink"
-    lock_holds || fail "the lock did not hold after a wrong password: $(lock_state)"
     # The text left the box once PAM had it: only the new one goes next.
-    eventually blink_over || fail "the blink did not end"
+    refused wrong
+    blinked
+    lock_holds || fail "the lock did not hold after a wrong password: $(lock_state)"
     unlock_and_end "1 failed attempt"
     grep -q "failed attempt" <(xwininfo -root -tree) 2>/dev/null || true
 }
@@ -191,7 +206,156 @@ case_long_text() {
     unlock_and_end "1 failed attempt"
 }
 
+# 100,000 characters typed as fast as the server takes them: the text is
+# refused unasked, the lock holds, the panel answers at once and its memory
+# stays bounded.
+case_long_burst() {
+    start_locked
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    local before after
+    before=$(awk '/^RssAnon:/ {print $2}' "/proc/$kestavo_pid/status")
+    "$probe" type-burst 100000 || fail "the burst could not be typed"
+    xdotool key Return
+    eventually about_box_shown || fail "no box said the text is too long"
+    lock_holds || fail "the lock did not hold after the burst: $(lock_state)"
+    after=$(awk '/^RssAnon:/ {print $2}' "/proc/$kestavo_pid/status")
+    # The text itself is 100 kB and its stars are drawn a view at a time:
+    # a cost per key would show as megabytes (Xlib's queue of a flood goes
+    # back once it is read).
+    ((after - before < 2048)) || fail "the burst grew the panel's heap by $((after - before)) kB"
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    eventually blink_over || fail "the blink did not end"
+    unlock_and_end "1 failed attempt"
+}
+
+# A check that PAM holds up (a module of ours keeps it at a gate, as a
+# delay after a failure would): the lock keeps every effect and takes back
+# what another client undoes, keys typed meanwhile wait in the box, and
+# Enter starts no second check; once PAM answers, the blink plays.
+case_slow_pam() {
+    pam_service "$gate_lines"
+    close_gate
+    start_locked
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    note_locked_status
+    enter wrong
+    eventually at_gate || fail "the check never reached PAM"
+    "$rival" lower "$win" || fail "the window could not be lowered"
+    eventually lock_holds || fail "the lock was not kept while PAM took its time: $(lock_state)"
+    enter "$password"
+    lock_holds || fail "the lock did not hold: $(lock_state)"
+    open_gate
+    eventually status_locked || fail "PAM's answer never showed"
+    # The password typed meanwhile waited in the box.
+    xdotool key Return
+    eventually about_box_shown || fail "no box told of the failed attempt"
+    xdotool key Return
+    ended_with 0 "the unlocked session lock"
+}
+
+# What PAM says for the user (pam_chatty's info and error lines) shows on
+# the panel, in one box, and goes to the log.
+case_pam_messages() {
+    pam_service "auth required $pam_modules/pam_chatty.so num_lines=1 info error"
+    start_locked
+    eventually lock_holds || fail "the lock does not hold: $(lock_state)"
+    enter wrong
+    eventually about_box_shown || fail "PAM's messages did not show"
+    lock_holds || fail "the lock did not hold while the box showed: $(lock_state)"
+    grep -q "kestavo: .*PAM: Authentication succeeded" "$work/kestavo.err" || fail "PAM's info line was not logged"
+    grep -q "kestavo: .*PAM: Authentication generated an error" "$work/kestavo.err" ||
+        fail "PAM's error line was not logged"
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    (($("$probe" named Kestavo) == 1)) || fail "more than one box"
+    eventually blink_over || fail "the blink did not end"
+    enter "$password"
+    eventually about_box_shown || fail "PAM's messages did not show at the unlock"
+    xdotool key Return
+    eventually about_box_shown || fail "no box told of the failed attempt"
+    xdotool key Return
+    ended_with 0 "the unlocked session lock"
+}
+
+# An unlocked panel runs; kestavo --locked asks it to lock with the login
+# password. The text typed into it is wiped, --fork returns once the lock
+# holds, and the login password gives the panel back, unlocked, its own
+# lock working as before.
+start_panel() {
+    env --default-signal=INT,QUIT "${pam_env[@]}" "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+    kestavo_pid=$!
+    pids+=("$kestavo_pid")
+    win=$("$probe" find 5000) || fail "no kestavo window"
+    eventually focused || fail "the panel never took the focus"
+}
+gone() { ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1") == Z* ]]; }
+# kestavo --locked --fork beside the panel, its status in `asked`; it
+# ends soon, whatever it answers.
+asked_to_lock() {
+    with_pam "$kestavo_bin" --locked --fork >"$work/asker.out" 2>"$work/asker.err" &
+    local asker=$!
+    pids+=("$asker")
+    eventually gone "$asker" || fail "kestavo --locked --fork beside the panel did not end"
+    asked=0
+    wait "$asker" || asked=$?
+}
+case_panel_asked_to_lock() {
+    start_panel
+    type_text "half typed"
+    asked_to_lock
+    ((asked == 0)) || fail "kestavo --locked --fork beside the panel ended with $asked: $(cat "$work/asker.err")"
+    grab_is keyboard AlreadyGrabbed || fail "--fork returned before the panel grabbed the keyboard"
+    locked_geometry || fail "--fork returned before the panel covered the screen: $(geometry)"
+    eventually lock_holds || fail "the panel asked to lock does not hold the lock: $(lock_state)"
+    local status=0
+    with_pam "$kestavo_bin" --locked 2>"$work/again.err" || status=$?
+    ((status == 0)) || fail "a second --locked ended with $status"
+    note_locked_status
+    ! stars_shown || fail "the text typed before the request stayed in the box"
+    refused wrong
+    # Had the text typed before stayed in the box, this would fail.
+    enter "$password"
+    eventually about_box_shown || fail "no box told of the failed attempt"
+    xdotool key Return
+    eventually panel_geometry || fail "the login password did not give the panel back: $(geometry)"
+    alive || fail "the panel ended after the login password"
+    grab_is keyboard GrabSuccess || fail "the keyboard stayed grabbed"
+    eventually click_for_focus || fail "a click on the password box gave the panel no focus"
+    lock secret
+    eventually lock_holds || fail "the panel's own lock does not hold: $(lock_state)"
+    unlock secret
+}
+
+# The panel cannot lock (another program keeps the keyboard): the asker
+# ends with 1 and says why; the panel stays unlocked, with its text.
+case_panel_asked_refused() {
+    start_panel
+    type_text "kept text"
+    "$rival" keep-grab keyboard >"$work/keeper" &
+    local keeper=$!
+    pids+=("$keeper")
+    eventually grep -q "keyboard GrabSuccess" "$work/keeper" || fail "the rival did not get the keyboard"
+    asked_to_lock
+    ((asked == 1)) || fail "the asker ended with $asked while the keyboard was kept"
+    grep -q "could not.*another program holds the keyboard" "$work/asker.err" ||
+        fail "the asker did not say why: $(cat "$work/asker.err")"
+    panel_geometry || fail "the panel did not stay unlocked: $(geometry)"
+    kill "$keeper"
+    wait "$keeper" 2>/dev/null || true
+    # The panel's box said why too; then its text, kept, is its password.
+    eventually about_box_shown || fail "the panel showed no box"
+    xdotool key Return
+    eventually about_box_gone || fail "Enter left the box up"
+    eventually click_for_focus || fail "a click on the password box gave the panel no focus"
+    xdotool key Return
+    eventually locked_geometry || fail "Enter did not lock"
+    unlock "kept text"
+}
+
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
+# A case that needs other rules writes them before it starts anything.
+pam_service
 start_display
 "case_$case_name"
 echo "ok [$case_name${with_wm:+ with $with_wm}]"

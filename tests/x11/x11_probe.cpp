@@ -1,26 +1,33 @@
 // A second X client for the end-to-end tests: it looks at the panel's
 // window from outside, tries the grabs another program would, sends the
 // close a window manager would, and stacks windows of its own over it.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/XKBlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
-#include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,6 +55,8 @@ int usage() {
         "  window X Y W H           map a normal window and keep it until killed;\n"
         "                           print its id, then each key it gets\n"
         "  hold-keyboard MS         hold a keyboard grab for MS milliseconds\n"
+        "  type-burst COUNT         type the letter x COUNT times through XTest,\n"
+        "                           as fast as the server takes it\n"
         "  monitor W H X Y          one primary monitor of that geometry; kept\n"
         "                           until killed\n"
         "  monitors X...            monitors side by side, split at each X, the\n"
@@ -60,7 +69,11 @@ int usage() {
         "                           through /proc; says how it went\n"
         "  status X Y W H MS        watch a screen rectangle until it shows yellow\n"
         "                           after red; print each look it took (red,\n"
-        "                           yellow or none) and how long it lasted\n",
+        "                           yellow or none) and how long it lasted\n"
+        "  painted WIN X Y W H MS   the same for what the client of WIN paints into\n"
+        "                           WIN over that rectangle of the screen, read from\n"
+        "                           its requests as the server takes them (RECORD),\n"
+        "                           so that no look is missed however short it is\n",
         stderr);
     return 2;
 }
@@ -515,6 +528,165 @@ int watchStatus(Display* display, int x, int y, int width, int height, int timeo
     return 1;
 }
 
+// Each press and release goes to the server at once; a sync every few
+// hundred keys keeps our own buffer small, and the last one returns once the
+// server has taken every key.
+int typeBurst(Display* display, long count) {
+    int major = 0, minor = 0, event = 0, error = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        std::fputs("x11_probe: no XTest\n", stderr);
+        return 1;
+    }
+    KeyCode x = XKeysymToKeycode(display, XK_x);
+    for (long i = 0; i < count; ++i) {
+        XTestFakeKeyEvent(display, x, True, CurrentTime);
+        XTestFakeKeyEvent(display, x, False, CurrentTime);
+        if (i % 500 == 499) XSync(display, False);
+    }
+    XSync(display, False);
+    return 0;
+}
+
+// What a client paints into one window, rebuilt from its PutImage requests
+// as the server records them: the pixels of a rectangle of the window,
+// 32 bits each, as the backend sends them (ZPixmap, depth 24).
+struct PaintedRect {
+    Display* display = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;  // on the screen
+    // Where each window drawn into lies on the screen; none for a pixmap.
+    std::map<std::uint32_t, std::optional<std::pair<int, int>>> origins;
+    std::vector<std::uint32_t> pixels;
+    std::string look;
+    long since = -1;  // the server time the look began, once a paint is seen
+    bool seenRed = false;
+    bool done = false;
+
+    std::optional<std::pair<int, int>> originOf(std::uint32_t drawable) {
+        auto known = origins.find(drawable);
+        if (known != origins.end()) return known->second;
+        int rx = 0, ry = 0;
+        Window child = None;
+        XWindowAttributes attributes;
+        std::optional<std::pair<int, int>> origin;
+        if (XGetWindowAttributes(display, drawable, &attributes) &&
+            XTranslateCoordinates(display, drawable, DefaultRootWindow(display), 0, 0, &rx, &ry, &child)) {
+            origin = std::make_pair(rx, ry);
+        }
+        origins[drawable] = origin;
+        return origin;
+    }
+    // Applies one request; true if it drew into the rectangle.
+    bool apply(const unsigned char* request, std::size_t size) {
+        if (size < 24 || request[0] != X_PutImage || request[1] != ZPixmap || request[21] != 24) return false;
+        auto u16 = [&](std::size_t at) { return static_cast<int>(request[at] | (request[at + 1] << 8)); };
+        auto s16 = [&](std::size_t at) { return static_cast<int>(static_cast<std::int16_t>(u16(at))); };
+        std::uint32_t drawable = request[4] | (request[5] << 8) | (request[6] << 16) |
+                                 (static_cast<std::uint32_t>(request[7]) << 24);
+        std::optional<std::pair<int, int>> origin = originOf(drawable);
+        if (!origin) return false;
+        int w = u16(12), h = u16(14), dx = s16(16) + origin->first, dy = s16(18) + origin->second;
+        if (request[20] != 0 || size < 24 + static_cast<std::size_t>(w) * h * 4) return false;
+        bool drew = false;
+        for (int row = std::max(dy, y); row < std::min(dy + h, y + height); ++row) {
+            for (int col = std::max(dx, x); col < std::min(dx + w, x + width); ++col) {
+                const unsigned char* p = request + 24 + (static_cast<std::size_t>(row - dy) * w + (col - dx)) * 4;
+                pixels[static_cast<std::size_t>(row - y) * width + (col - x)] = p[0] | (p[1] << 8) | (p[2] << 16);
+                drew = true;
+            }
+        }
+        return drew;
+    }
+    const char* lookNow() const {
+        int red = 0, yellow = 0;
+        for (std::uint32_t pixel : pixels) {
+            red += pixel == 0xFF0000 ? 1 : 0;
+            yellow += pixel == 0xFFFF00 ? 1 : 0;
+        }
+        if (red > 20) return "red";
+        if (yellow > 20) return "yellow";
+        return "none";
+    }
+};
+
+void recorded(XPointer closure, XRecordInterceptData* data) {
+    auto* painted = reinterpret_cast<PaintedRect*>(closure);
+    if (data->category == XRecordFromClient && !painted->done &&
+        painted->apply(data->data, static_cast<std::size_t>(data->data_len) * 4)) {
+        std::string now = painted->lookNow();
+        long at = static_cast<long>(data->server_time);
+        if (now != painted->look) {
+            std::printf("%s %ld\n", painted->look.c_str(), painted->since < 0 ? 0 : at - painted->since);
+            painted->look = now;
+            painted->since = at;
+            painted->seenRed = painted->seenRed || now == "red";
+            painted->done = painted->seenRed && now == "yellow";
+            std::fflush(stdout);
+        }
+    }
+    XRecordFreeData(data);
+}
+
+// Watches what the client of `window` paints over a screen rectangle until
+// it paints yellow after red. The rectangle starts as the screen shows it.
+int watchPainted(Display* display, Window window, int x, int y, int width, int height, int timeoutMs) {
+    int major = 0, minor = 0;
+    if (!XRecordQueryVersion(display, &major, &minor)) {
+        std::fputs("x11_probe: no RECORD\n", stderr);
+        return 1;
+    }
+    PaintedRect painted;
+    painted.display = XOpenDisplay(nullptr);
+    if (painted.display == nullptr) return 1;
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    painted.x = x;
+    painted.y = y;
+    painted.width = width;
+    painted.height = height;
+    painted.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return 1;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            painted.pixels[static_cast<std::size_t>(row) * width + col] =
+                static_cast<std::uint32_t>(XGetPixel(image, col, row) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    painted.look = painted.lookNow();
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests.first = X_PutImage;
+    range->core_requests.last = X_PutImage;
+    XRecordClientSpec client = window;
+    XRecordContext context = XRecordCreateContext(display, 0, &client, 1, &range, 1);
+    XFree(range);
+    // The context must reach the server before another connection enables it.
+    XSync(display, False);
+    Display* data = XOpenDisplay(nullptr);
+    if (context == 0 || data == nullptr || !XRecordEnableContextAsync(data, context, recorded, reinterpret_cast<XPointer>(&painted))) {
+        std::fputs("x11_probe: cannot record\n", stderr);
+        return 1;
+    }
+    XSync(display, False);
+    std::puts("watching");
+    std::fflush(stdout);
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!painted.done && Clock::now() < end) {
+        XRecordProcessReplies(data);
+        pollfd fd{ConnectionNumber(data), POLLIN, 0};
+        poll(&fd, 1, 50);
+    }
+    if (!painted.done) {
+        std::fputs("x11_probe: no yellow after red\n", stderr);
+        return 1;
+    }
+    std::puts("yellow");
+    XRecordDisableContext(display, context);
+    XRecordFreeContext(display, context);
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -550,6 +722,11 @@ int main(int argc, char** argv) {
         status = holdWindow(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     } else if (command == "hold-keyboard" && argc == 3) {
         status = holdKeyboard(display, std::atoi(argv[2]));
+    } else if (command == "painted" && argc == 8) {
+        status = watchPainted(display, parseWindow(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                              std::atoi(argv[6]), std::atoi(argv[7]));
+    } else if (command == "type-burst" && argc == 3) {
+        status = typeBurst(display, std::atol(argv[2]));
     } else if (command == "keycodes" && argc == 3) {
         status = keycodes(display, argv[2]);
     } else if (command == "press" && argc >= 3) {
