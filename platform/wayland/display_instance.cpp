@@ -57,6 +57,13 @@ bool DisplayInstance::otherHoldsLock() const {
     return !first() && (record == kLocked + compositor_ + "\n" || record == kHolding + compositor_ + "\n");
 }
 
+void DisplayInstance::follow(const Connection& connection) {
+    std::string compositor = compositorIdentity(connection.fd());
+    if (compositor == compositor_) return;
+    compositor_ = compositor;
+    sessionLockHeld(false);
+}
+
 void DisplayInstance::sessionLockHeld(bool held) {
     sessionLockHeld_ = held;
     lock_.record(held ? kLocked + compositor_ + "\n" : lockWanted_ ? kHolding + compositor_ + "\n" : "");

@@ -23,6 +23,13 @@ public:
     // Another Kestavo runs and holds this compositor's session lock now.
     bool otherHoldsLock() const;
     void sessionLockHeld(bool held);
+    // Whether this program holds the session lock of the compositor it
+    // talks to, as last told: a connection lost leaves the lock, and this,
+    // as they were.
+    bool holdsSessionLock() const { return sessionLockHeld_; }
+    // A connection made again: a compositor started anew holds no lock of
+    // this program's.
+    void follow(const Connection& connection);
     // A lock is wanted or not, for another Kestavo to see; a session lock
     // that holds says more.
     void lockWanted(bool wanted);

@@ -41,6 +41,11 @@ void WaylandHost::showWindow() {
     createPanel();
 }
 
+void WaylandHost::showAgain() {
+    outputsChanged();
+    showWindow();
+}
+
 // The compositor gives a surface the keyboard when it first shows, as it
 // gave the panel at its start; after a session lock the panel comes back
 // as a new surface for that, the old one showing until it does.
@@ -176,6 +181,7 @@ void WaylandHost::flushPaint() {
     // The surface the panel stood on waits until its successor shows.
     if (retiring_ != nullptr && panel_ != nullptr && panel_->shown() && !panel_->dirty()) retiring_.reset();
     desktop_.followFormSurface();
+    desktop_.checkKeyboard();
     desktop_.prepareCursor();
     // The locked-state texts load their face on first use: once the panel
     // is on screen, before the first key, rather than between Enter and

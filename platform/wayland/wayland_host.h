@@ -33,6 +33,9 @@ public:
     std::intptr_t windowHandle() const override { return reinterpret_cast<std::intptr_t>(this); }
     void windowGeometryChanged() override { geometryPending_ = true; }
     void showWindow() override;
+    // Shows the form, shown on a connection before this one, as it stands
+    // now; the outputs may have changed meanwhile.
+    void showAgain();
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
 
