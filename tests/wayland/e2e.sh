@@ -22,6 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 source "$here/output_cases.sh"
 source "$here/input_cases.sh"
+source "$here/connection_cases.sh"
 source "$here/../text_stack.sh"
 
 case_first_view() {
@@ -283,28 +284,6 @@ case_kill9() {
     # The way back: a binding that works while locked, which starts a locker.
     wtype -M ctrl -M alt -k l -m alt -m ctrl
     eventually test -e "$marks/locked_binding" || fail "a binding for the locked session did not run after kill -9"
-}
-
-# A flood of motion from another virtual pointer while locked: the panel
-# reads it as fast as it comes, stays locked, and the password unlocks. A
-# compositor drops a client that falls behind. FLOOD_PAIRS sets its size,
-# to find the largest one that a busy machine lets through.
-case_pointer_flood() {
-    start_window
-    start_kestavo
-    lock secret
-    local i
-    for ((i = 0; i < ${FLOOD_PAIRS:-10000}; i++)); do
-        echo "move 1 1"
-        echo "move -1 -1"
-    done | "$probe" pointer >/dev/null
-    # Typed after the whole flood reached the compositor.
-    type_text x
-    eventually star_shows || fail "the locked panel took no key after the flood"
-    alive || fail "the flood ended the panel"
-    covered || fail "the flood changed the lock"
-    key BackSpace
-    unlock secret
 }
 
 case_close_unlocked() {
