@@ -9,9 +9,13 @@
 #include "app/screenshot.h"
 #include "platform/pam/pam_child.h"
 #include "platform/posix/freed_heap.h"
+#include "platform/posix/private_memory.h"
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
+    // Before anything else, the PAM child's start too: it reads the login
+    // password.
+    kestavo::posix::keepMemoryPrivate();
     kestavo::pam::runChildIfAsked();
     kestavo::posix::useOneHeapArena();
     using kestavo::CommandLine;

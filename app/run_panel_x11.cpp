@@ -75,10 +75,7 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     }
     posix::SteadyClock clock;
     cairo_backend::FreeTypeTextMeasurer measurer;
-    const forms::PixelRect& primary = connection.primary();
-    forms::Application app(clock, measurer,
-                           forms::ScreenObject(pixelsToTwips(primary.width), pixelsToTwips(primary.height)),
-                           "Kestavo");
+    forms::Application app(clock, measurer, connection.runtimeScreen(), "Kestavo");
     x11::EventLoop loop(connection, app, signals);
     x11::X11DesktopServices desktop(connection, clock);
     x11::X11Host host(connection, app, desktop, loop);
@@ -94,6 +91,9 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     PanelSettings settings;
     settings.exitChordEnabled = !session.locked || session.exitChord;
     Form1 form(app, desktop, makePasswordSeal(), attempts, settings);
+    // A primary monitor too small for the panel counts as the whole screen.
+    connection.needRoomFor(twipsToPixels(form.Picture1.Width()), twipsToPixels(form.Picture1.Height()));
+    app.screenChanged(connection.runtimeScreen());
     app.start(form);
     if (loginCheck) form.LockWithLoginPassword(*loginCheck);
     return loop.run();

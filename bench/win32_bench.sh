@@ -5,10 +5,11 @@
 #
 #   bash bench/win32_bench.sh OLD.exe NEW.exe [ROUNDS [SECONDS]]
 #
-# Each round, for each build: lock with Enter, counting the bytes the
-# program writes to the X server until the screen shows the locked picture
-# (strace); then SECONDS locked and idle, counting its CPU time and wake-ups
-# (/proc/PID/task/*/schedstat) and the wineserver's and Xvfb's CPU time;
+# Each round, for each build: SECONDS unlocked and idle, counting its CPU
+# time and wake-ups (/proc/PID/task/*/schedstat); lock with Enter, counting
+# the bytes the program writes to the X server until the screen shows the
+# locked picture (strace); then SECONDS locked and idle, counting the same
+# and the wineserver's and Xvfb's CPU time;
 # then SECONDS of kestavo_rival: 1000 posted mouse moves a second while it
 # takes the foreground and lifts the confinement every 150 ms, waiting at
 # most 2 s for the lock to win each fight. Prints each run and the medians.
@@ -41,6 +42,11 @@ field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 
 # CPU time in nanoseconds and wake-ups, summed over a process's threads.
 schedstat() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1; n += $3} END {print ns + 0, n + 0}'; }
+# CPU percent and wake-ups per second between two schedstat readings.
+idle_rates() { # idle_rates BEFORE AFTER
+  awk -v a="$1" -v b="$2" -v s="$seconds" 'BEGIN {
+      split(a, x, " "); split(b, y, " "); printf "%.4f %.1f\n", (y[1] - x[1]) / 1e7 / s, (y[2] - x[2]) / s }'
+}
 # CPU time in clock ticks, for processes that are not ours to read finely.
 ticks() { awk '{print $14 + $15}' /proc/"$1"/stat; }
 wineserver_pid() {
@@ -74,6 +80,11 @@ run() { # run LABEL EXE
   IFS=, read -r left top _ <<<"$(field rect "$s")"
   until [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == Kestavo ]]; do sleep 0.05; done
   xdotool mousemove $((left + 120)) $((top + 56)) click 1
+  sleep 1  # the start settles
+  local unlocked
+  unlocked=$(schedstat "$panel")
+  sleep "$seconds"
+  read -r ucpu uwakeups < <(idle_rates "$unlocked" "$(schedstat "$panel")")
   xdotool type --delay 20 "secret"
   strace -f -qq -p "$panel" -e trace=write,writev,sendmsg -e signal=none -o "$work/$1.strace" &
   tracer=$!
@@ -102,15 +113,14 @@ run() { # run LABEL EXE
   after=$(schedstat "$panel")
   local hz
   hz=$(getconf CLK_TCK)
-  read -r cpu wakeups < <(awk -v a="$before" -v b="$after" -v s="$seconds" 'BEGIN {
-      split(a, x, " "); split(b, y, " "); printf "%.4f %.1f\n", (y[1] - x[1]) / 1e7 / s, (y[2] - x[2]) / s }')
+  read -r cpu wakeups < <(idle_rates "$before" "$after")
   local serverCpu xvfbCpu
   serverCpu=$(awk -v t=$(($(ticks "$server") - server0)) -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.2f", t * 100 / hz / s}')
   xvfbCpu=$(awk -v t=$(($(ticks "$xvfb") - xvfb0)) -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.2f", t * 100 / hz / s}')
 
   local flood
   flood=$(tool rival "$seconds" 1000 2)
-  echo "$1 bytes=$bytes cpu=$cpu wakeups=$wakeups wineserver=$serverCpu xvfb=$xvfbCpu $flood" | tee -a "$work/runs"
+  echo "$1 ucpu=$ucpu uwakeups=$uwakeups bytes=$bytes cpu=$cpu wakeups=$wakeups wineserver=$serverCpu xvfb=$xvfbCpu $flood" | tee -a "$work/runs"
 
   # The exit chord ends either build, locked.
   xdotool mousemove $((left + 229)) $((top + 100)) mousedown 1 mousedown 3
@@ -133,6 +143,8 @@ echo
 echo "medians of $rounds runs, $seconds s each ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-58s %14s %14s\n' figure old new
 row() { printf '%-58s %14s %14s\n' "$1" "$(median old "$2")$3" "$(median new "$2")$3"; }
+row "kestavo.exe CPU, unlocked and idle" ucpu " %"
+row "kestavo.exe wake-ups per second, unlocked and idle" uwakeups ""
 row "bytes to the X server, Enter to the locked picture" bytes ""
 row "kestavo.exe CPU, locked and idle" cpu " %"
 row "kestavo.exe wake-ups per second, locked and idle" wakeups ""

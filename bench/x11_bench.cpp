@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         std::printf("kestavo on Xvfb %s, medians of %d runs\n", virtualDisplay.name().c_str(), runs);
         std::printf("  start to panel mapped        %8.2f ms   (goal <= 25 ms)\n", median(figures.mappedMs));
         std::printf("  Enter to both grabs held     %8.1f us   (goal <= 1000 us)\n", median(figures.lockUs));
-        std::printf("  wake-ups, 10 s locked, idle  %8.2f /s   (goal <= 1 a second)\n", median(figures.wakeups));
+        std::printf("  wake-ups, 10 s locked, idle  %8.2f /s   (goal 0)\n", median(figures.wakeups));
         std::printf("  CPU, the same 10 s           %8.4f %%    (goal <= 0.01 %% of one core)\n",
                     median(figures.cpuPercent));
         std::printf("  peak RSS                     %8.1f MB   (goal <= 10 MB)\n", median(figures.rssKb) / 1024);

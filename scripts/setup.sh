@@ -36,7 +36,7 @@ build_test_packages=(
   git libgtest-dev libgmock-dev googletest                            # unit and pixel tests
   libpango1.0-dev                                                     # the texts as pango drew them
   libxtst-dev i3lock                                                  # the benchmarks, the X11 tests' rival; i3lock beside the panel
-  xauth xinput x11-utils x11-apps x11-xserver-utils xserver-xephyr openbox  # X11 end to end
+  xauth xinput x11-utils x11-apps x11-xserver-utils x11-xkb-utils xserver-xephyr openbox  # X11 end to end
 )
 
 # Every other test, on top of the sets above.

@@ -70,7 +70,7 @@ check "kestavo.exe is for Vista or later (subsystem version)" \
   "$(awk '/MajorSubsystemVersion/ { a = $2 } /MinorSubsystemVersion/ { b = $2 } END { print a "." b }' <<<"$dump")" 6.0
 check "it imports only Windows' own DLLs" \
   "$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort | paste -sd' ')" \
-  "advapi32.dll bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll"
+  "advapi32.dll bcrypt.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll user32.dll"
 check "the loader may place it anywhere, with 64-bit addresses, and runs no data" \
   "$(grep -cE '^\s+(HIGH_ENTROPY_VA|DYNAMIC_BASE|NX_COMPAT)$' <<<"$dump"),$(x86_64-w64-mingw32-objdump -h "$kestavo_exe" |
     grep -c ' \.reloc ')" 3,1
@@ -106,6 +106,7 @@ done < <(find "$build/tests" -name '*_test.exe' | sort)
 echo "== kestavo.exe end to end"
 source "$root/tests/win32/lib.sh"
 source "$root/tests/win32/e2e.sh"
+source "$root/tests/win32/tooltip.sh"
 source "$root/tests/win32/hostile.sh"
 
 # Wine reads the monitors when its session starts.

@@ -180,8 +180,8 @@ TEST_F(Routing, TooltipAppearsAfterTheHoverDelayAndGoesOnAPress) {
     EXPECT_FALSE(display.app().tooltip().visible());
 }
 
-// A tip that goes away leaves its pixels to be painted again, however it
-// goes; until then a display would keep showing it.
+// A tip shows in a window of its own, and that window goes, however the
+// tip goes; until then a display would keep showing it.
 struct TipGoing {
     const char* name;
     void (*act)(headless::HeadlessApp& display);
@@ -190,12 +190,7 @@ struct TipGoing {
 
 class TipGoesAway : public ::testing::TestWithParam<TipGoing> {};
 
-bool covers(const forms::PixelRect& outer, const forms::PixelRect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
-           inner.bottom() <= outer.bottom();
-}
-
-TEST_P(TipGoesAway, RepaintsWhereItShowed) {
+TEST_P(TipGoesAway, TakesItsWindowAlong) {
     headless::HeadlessApp display;
     TestForm form{display.app()};
     display.start(form);
@@ -204,14 +199,13 @@ TEST_P(TipGoesAway, RepaintsWhereItShowed) {
     display.host().takeDirty();
     display.advance(500);
     ASSERT_TRUE(display.app().tooltip().visible());
-    const forms::PixelRect tip = display.app().tooltipBox();
-    ASSERT_FALSE(tip.empty());
-    EXPECT_TRUE(covers(display.host().takeDirty(), tip)) << "the tip is painted when it appears";
+    ASSERT_TRUE(display.host().tip()) << "the tip shows in a window of its own";
+    EXPECT_EQ(display.host().tip()->text, "tip");
+    EXPECT_TRUE(display.host().takeDirty().empty()) << "the form's own pixels stay as they were";
 
     GetParam().act(display);
     EXPECT_FALSE(display.app().tooltip().visible());
-    EXPECT_TRUE(display.app().tooltipBox().empty());
-    EXPECT_TRUE(covers(display.host().takeDirty(), tip));
+    EXPECT_FALSE(display.host().tip());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,6 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TipGoing{"the pointer leaves for a control without a tip",
                                [](headless::HeadlessApp& d) { d.moveTo(2200, 1900); }},
                       TipGoing{"the pointer leaves the form", [](headless::HeadlessApp& d) { d.moveTo(-300, 100); }},
+                      TipGoing{"the pointer leaves the window, no move telling where",
+                               [](headless::HeadlessApp& d) { d.app().mouseLeft(); }},
+                      TipGoing{"the form moves",
+                               [](headless::HeadlessApp& d) { d.app().form()->Move(1500, 1500, 3000, 3000); }},
                       TipGoing{"a button is pressed", [](headless::HeadlessApp& d) { d.press(forms::vbLeftButton); }},
                       TipGoing{"a key is pressed", [](headless::HeadlessApp& d) { d.pressKey(forms::vbKeySpace); }},
                       TipGoing{"it has shown long enough", [](headless::HeadlessApp& d) { d.advance(5000); }}),

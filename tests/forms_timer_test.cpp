@@ -81,9 +81,12 @@ TEST_F(Timers, ATickThatStopsAnotherTimerDueAtTheSameMomentStopsItsTick) {
 }
 
 // A backend whose effects hold by themselves serves a timer under its floor
-// with its events and a slow heartbeat; the others keep their intervals.
-TEST_F(Timers, AFastTimerPacedByEventsTicksWithThemAndOnAHeartbeat) {
-    display.app().paceFastTimers(15, 1000);
+// with its events, and by the clock only as its losses need; the others
+// keep their intervals.
+using forms::Application;
+
+TEST_F(Timers, WhereALossMayGoUnreportedAFastTimerTicksWithTheEventsAndOnAHeartbeat) {
+    display.app().paceFastTimersByEvents(Application::LossReports::some);
     form.fast.Enabled(true);
     form.slow.Enabled(true);
     display.advance(250);
@@ -96,17 +99,38 @@ TEST_F(Timers, AFastTimerPacedByEventsTicksWithThemAndOnAHeartbeat) {
                                             {"slow", 1300}, {"slow", 1400}, {"slow", 1500}}));
 }
 
-TEST_F(Timers, AFastTimerTicksAtTheFloorWhileItsPeriodIsTheFloor) {
-    display.app().paceFastTimers(15, 1000);
+// Told of every loss, a backend whose effects all hold never wakes for the
+// tick: it comes with the events alone.
+TEST_F(Timers, WhereEveryLossIsReportedAFastTimerTicksOnlyWithTheEventsWhileAllHolds) {
+    display.app().paceFastTimersByEvents(Application::LossReports::every);
     form.fast.Enabled(true);
-    display.advance(100);
-    display.app().paceFastTimers(15, 15);  // an effect does not hold yet
-    display.advance(50);
-    EXPECT_EQ(form.ticks, (std::vector<TimerForm::Tick>{{"fast", 115}, {"fast", 130}, {"fast", 145}}));
+    EXPECT_EQ(display.app().nextDeadline(), std::nullopt);
+    display.advance(5000);
+    display.app().serveFastTimers();  // a batch of events at 5 s
+    display.advance(5000);
+    EXPECT_EQ(form.ticks, (std::vector<TimerForm::Tick>{{"fast", 5000}}));
+    EXPECT_EQ(display.app().nextDeadline(), std::nullopt);
+}
+
+TEST_F(Timers, AFastTimerTicksAtTheFloorWhileAnEffectDoesNotHold) {
+    for (Application::LossReports reports : {Application::LossReports::every, Application::LossReports::some}) {
+        form.ticks.clear();
+        display.app().paceFastTimersByEvents(reports);
+        form.fast.Enabled(true);
+        display.advance(100);
+        std::int64_t lost = display.app().now();
+        display.app().effectsHeld(false);
+        display.advance(50);
+        display.app().effectsHeld(true);  // held again: the floor ends
+        display.advance(400);
+        EXPECT_EQ(form.ticks, (std::vector<TimerForm::Tick>{{"fast", lost + 15}, {"fast", lost + 30},
+                                                            {"fast", lost + 45}}));
+        form.fast.Enabled(false);
+    }
 }
 
 TEST_F(Timers, ServingFastTimersLeavesStoppedAndSlowOnesAlone) {
-    display.app().paceFastTimers(15, 1000);
+    display.app().paceFastTimersByEvents(Application::LossReports::every);
     form.slow.Enabled(true);
     display.advance(50);
     display.app().serveFastTimers();

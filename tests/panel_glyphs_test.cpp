@@ -67,7 +67,7 @@ std::vector<std::pair<std::string, forms::Font>> textsOfEveryState(forms::TextMe
     display.moveTo(4100, 150);  // resting on the close button shows its tip
     display.advance(forms::Tooltip::kInitialDelayMs);
     EXPECT_TRUE(display.app().tooltip().visible());
-    paint();
+    display.app().tooltip().paint(recorder, 0, 0);  // in a window of its own
     display.type("密码");
     display.pressKey(forms::vbKeyReturn);
     paint();

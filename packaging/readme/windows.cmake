@@ -20,7 +20,20 @@ exit is written to the Windows event log, with the time and nothing of the
 password, not even its length: in the Event Viewer, Windows Logs >
 Application, source "Kestavo" (event ids 1 locked, 2 wrong password,
 3 unlocked, 4 emergency exit from a lock, 5 emergency exit while
-unlocked). The Event Viewer says it cannot find the description of these
-ids; the words that follow that remark are Kestavo's.
+unlocked).
+
+Until the source is registered, the Event Viewer begins each event with
+"The description for Event ID 2 from source Kestavo cannot be found";
+Kestavo's words follow that remark. To register it, run this one command
+once, in a Command Prompt opened as administrator, with the full path of
+this folder in place of FOLDER:
+
+  reg add HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestavo /v EventMessageFile /t REG_EXPAND_SZ /d "FOLDER\kestavo.exe" /f
+
+The Event Viewer then shows Kestavo's words alone, from kestavo.exe itself:
+if you move it, run the command again with its new folder. To take the
+source away again:
+
+  reg delete HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestavo /f
 ]=])
 set(KESTAVO_README_LICENCE "LICENSE.txt")

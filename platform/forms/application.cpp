@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace kestavo::forms {
 namespace {
 
 constexpr int kCentreScreen = 2;
+// The due time of a timer that no clock serves.
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 bool contains(const Control& c, float x, float y) {
     return x >= c.Left() && y >= c.Top() && x < c.Left() + c.Width() && y < c.Top() + c.Height();
@@ -108,9 +111,11 @@ void Application::mouseMove(float x, float y, std::int16_t buttons, std::int16_t
     float localX = x;
     float localY = y;
     Control* under = controlAt(x, y, localX, localY);
-    PixelRect tipShown = tooltipBox();
-    tooltip_.pointerOver(buttons == 0 ? under : nullptr, twipsToPixels(x), twipsToPixels(y), now());
-    if (!tooltip_.visible()) invalidate(tipShown);
+    bool tipShown = tooltip_.visible();
+    PixelRect window = form_->screenPixelRect();
+    tooltip_.pointerOver(buttons == 0 ? under : nullptr, window.x + twipsToPixels(x), window.y + twipsToPixels(y),
+                         now());
+    if (tipShown && !tooltip_.visible()) host_->showTooltip(nullptr);
     Control* target = routed(under, x, y, localX, localY);
     deliver([&] {
         if (target != nullptr) {
@@ -234,6 +239,11 @@ void Application::keyDown(std::int16_t keyCode, std::int16_t shift) {
     }
 }
 
+void Application::mouseLeft() {
+    if (ended_ || form_ == nullptr) return;
+    hideTooltip();
+}
+
 void Application::typeText(std::string_view utf8) {
     if (ended_ || modal() || form_ == nullptr) return;
     if (Control* focused = form_->focused()) {
@@ -279,7 +289,7 @@ std::optional<std::int64_t> Application::nextDeadline() const {
     std::optional<std::int64_t> next = tooltip_.deadline();
     if (form_ == nullptr || ended_) return next;
     for (const Timer* timer : form_->timers()) {
-        if (timer->scheduled() && (!next || timer->due() < *next)) next = timer->due();
+        if (timer->scheduled() && timer->due() != kNever && (!next || timer->due() < *next)) next = timer->due();
     }
     return next;
 }
@@ -297,45 +307,54 @@ void Application::serveTimers() {
             }
         }
         if (next == nullptr || ended_) break;
-        next->setDue(current + periodOf(*next));
+        next->setDue(nextDue(*next, current));
         deliver([&] {
             if (next->onTimer) next->onTimer();
         });
     }
-    PixelRect tipShown = tooltipBox();
-    if (tooltip_.serve(current)) invalidate(tooltip_.visible() ? tooltipBox() : tipShown);
+    if (!ended_ && tooltip_.serve(current, measurer_)) host_->showTooltip(tooltip_.visible() ? &tooltip_ : nullptr);
 }
 
-PixelRect Application::tooltipBox() const {
-    if (!tooltip_.visible() || form_ == nullptr) return {};
-    PixelRect whole = form_->screenPixelRect();
-    return tooltip_.box(measurer_, {0, 0, whole.width, whole.height});
-}
-
-// What the tip covered is painted again once it is gone.
 void Application::hideTooltip() {
-    invalidate(tooltipBox());
+    bool shown = tooltip_.visible();
     tooltip_.hide();
+    if (shown && host_ != nullptr) host_->showTooltip(nullptr);
 }
 
 void Application::timerChanged(Timer& timer) {
-    if (timer.scheduled()) timer.setDue(now() + periodOf(timer));
+    if (timer.scheduled()) timer.setDue(nextDue(timer, now()));
 }
 
 bool Application::fast(const Timer& timer) const { return timer.Interval() < fastFloorMs_; }
 
-std::int64_t Application::periodOf(const Timer& timer) const {
-    if (fast(timer)) return fastPeriodMs_;
-    return std::max(timer.Interval(), kShortestTimerInterval);
+std::int64_t Application::nextDue(const Timer& timer, std::int64_t from) const {
+    if (!fast(timer)) return from + std::max(timer.Interval(), kShortestTimerInterval);
+    return fastPeriodMs_ ? from + *fastPeriodMs_ : kNever;
 }
 
-void Application::paceFastTimers(std::int64_t floorMs, std::int64_t periodMs) {
+void Application::paceFastTimersByEvents(LossReports reports) {
+    lossReports_ = reports;
+    effectsHeld(true);
+}
+
+// The one place that decides how often the enforcement tick wakes.
+void Application::effectsHeld(bool held) {
+    std::optional<std::int64_t> period;
+    if (!held) {
+        period = kDisplayFloorMs;
+    } else if (lossReports_ == LossReports::some) {
+        period = kHeartbeatMs;
+    }
+    paceFastTimers(kDisplayFloorMs, period);
+}
+
+void Application::paceFastTimers(std::int64_t floorMs, std::optional<std::int64_t> periodMs) {
     if (floorMs == fastFloorMs_ && periodMs == fastPeriodMs_) return;
     fastFloorMs_ = floorMs;
     fastPeriodMs_ = periodMs;
     if (form_ == nullptr) return;
     for (Timer* timer : form_->timers()) {
-        if (timer->scheduled() && fast(*timer)) timer->setDue(now() + fastPeriodMs_);
+        if (timer->scheduled() && fast(*timer)) timer->setDue(nextDue(*timer, now()));
     }
 }
 
@@ -352,10 +371,13 @@ void Application::serveFastTimers() {
     if (any) serveTimers();
 }
 
+bool Application::formCoversScreen() const {
+    return form_ != nullptr &&
+           form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()), twipsToPixels(screen_.Height())};
+}
+
 void Application::screenChanged(ScreenObject screen) {
-    // Compared in pixels: the form stands on whole pixels, the screen need not.
-    bool covered = form_ != nullptr && form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()),
-                                                                             twipsToPixels(screen_.Height())};
+    bool covered = formCoversScreen();
     screen_ = screen;
     if (form_ == nullptr) return;
     if (covered) form_->Move(0, 0, screen.Width(), screen.Height());
@@ -368,7 +390,10 @@ void Application::invalidate(const PixelRect& windowRect) const {
     if (host_ != nullptr && !windowRect.empty()) host_->invalidate(windowRect);
 }
 
+// A tip stands beside the pointer, not beside the form: it goes when the
+// form moves.
 void Application::formGeometryChanged() {
+    hideTooltip();
     if (host_ != nullptr) host_->windowGeometryChanged();
     if (form_ != nullptr) form_->invalidate();
 }

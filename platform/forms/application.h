@@ -34,6 +34,11 @@ public:
     virtual void invalidate(const PixelRect& windowRect) = 0;
     // Modal: returns when the user dismisses the box. Timers go on meanwhile.
     virtual int messageBox(const MessageBoxRequest& request) = 0;
+    // Shows `tip` in a small window of its own beside the pointer, above
+    // the form and whatever the form keeps above it, taking no input, the
+    // focus or the foreground; nullptr takes it away. The tip is the
+    // runtime's and stays as it is until the next call.
+    virtual void showTooltip(const Tooltip* tip) = 0;
 };
 
 // The forms runtime of one program with one form: it routes the backend's
@@ -62,6 +67,9 @@ public:
     void mouseUp(float x, float y, std::int16_t button, std::int16_t shift);
     void keyDown(std::int16_t keyCode, std::int16_t shift);
     void typeText(std::string_view utf8);
+    // The pointer left the window (the runtime's forms know no such event:
+    // only the tip goes).
+    void mouseLeft();
     // A close asked for from outside the program; QueryUnload may refuse.
     void requestClose(std::int16_t reason);
 
@@ -70,20 +78,31 @@ public:
     // Serves every timer that is due now, each once, earliest first.
     void serveTimers();
 
-    // A backend whose effects hold by themselves, and whose events tell it
-    // when one is lost, serves the timers that ask for less than `floorMs`
-    // after each batch of its events (serveFastTimers) and by the clock only
-    // every `periodMs`: kHeartbeatMs while its effects hold, the floor while
-    // one does not. Other timers keep their intervals. Off by default.
+    // The pacing of the timers that ask for less than the display's floor
+    // (Timer1's 1 ms), for every backend whose effects hold by themselves:
+    // they tick after each batch of the backend's events (serveFastTimers),
+    // and by the clock only while an effect does not hold, at the floor,
+    // until it holds again. A backend that can lose an effect without an
+    // event telling it (LossReports::some) has them tick once a heartbeat
+    // too while all holds; one told of every loss (LossReports::every)
+    // does not wake at all then. Other timers keep their intervals. Off
+    // until a backend asks for it.
+    enum class LossReports { every, some };
     static constexpr std::int64_t kDisplayFloorMs = 15;
     static constexpr std::int64_t kHeartbeatMs = 1000;
-    void paceFastTimers(std::int64_t floorMs, std::int64_t periodMs);
+    // Once, at the backend's start; every effect counts as holding.
+    void paceFastTimersByEvents(LossReports reports);
+    // After each check of the backend's effects: whether all hold now.
+    void effectsHeld(bool held);
     // Serves every running timer under the floor now, with any other due.
     void serveFastTimers();
 
     // The primary screen changed size: a form that covered the old one is
     // spread over the new one, then the form hears of the change.
     void screenChanged(ScreenObject screen);
+    // The form stands over the whole screen, as a lock spreads it. Compared
+    // in pixels: the form stands on whole pixels, the screen need not.
+    bool formCoversScreen() const;
 
     void paint(Painter& painter, const PixelRect& dirty) const;
 
@@ -96,8 +115,6 @@ public:
     int exitStatus() const { return exitStatus_; }
     bool modal() const { return modalDepth_ > 0; }
     const Tooltip& tooltip() const { return tooltip_; }
-    // The tip's box in window pixels while it shows; empty otherwise.
-    PixelRect tooltipBox() const;
 
     // Bookkeeping that the controls and the form call.
     void timerChanged(Timer& timer);
@@ -124,7 +141,11 @@ private:
     void releaseCapture();
     void hideTooltip();
     bool fast(const Timer& timer) const;
-    std::int64_t periodOf(const Timer& timer) const;
+    // When a timer served at `from` is due next; never for a fast timer
+    // that only the backend's events tick.
+    std::int64_t nextDue(const Timer& timer, std::int64_t from) const;
+    // Timers under `floorMs` tick every `periodMs`, or only when served.
+    void paceFastTimers(std::int64_t floorMs, std::optional<std::int64_t> periodMs);
 
     Clock& clock_;
     TextMeasurer& measurer_;
@@ -144,8 +165,9 @@ private:
     Control* leftHold_ = nullptr;
     Control* leftPressedOn_ = nullptr;
     Tooltip tooltip_;
+    LossReports lossReports_ = LossReports::some;
     std::int64_t fastFloorMs_ = 0;
-    std::int64_t fastPeriodMs_ = 0;
+    std::optional<std::int64_t> fastPeriodMs_;
 };
 
 }  // namespace kestavo::forms

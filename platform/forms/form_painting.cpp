@@ -33,7 +33,6 @@ void Application::paint(Painter& painter, const PixelRect& dirty) const {
     painter.pushClip(dirty);
     painter.fillRect(window, form_->BackColor());
     for (const Control* control : form_->controls() | std::views::reverse) paintControl(*control, painter, dirty);
-    tooltip_.paint(painter, window);
     painter.popClip();
 }
 

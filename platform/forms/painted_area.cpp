@@ -9,10 +9,6 @@ PixelRect paintedArea(const Application& app) {
     for (const Control* control : form->controls()) {
         if (control->Visible()) area = united(area, control->windowPixelBox());
     }
-    if (app.tooltip().visible()) {
-        PixelRect whole = form->screenPixelRect();
-        area = united(area, app.tooltip().box(app.measurer(), {0, 0, whole.width, whole.height}));
-    }
     return area;
 }
 

@@ -5,8 +5,9 @@
 namespace kestavo::forms {
 
 // The part of the form's window that shows more than its BackColor: its
-// visible controls and the tip, as one rectangle in window pixels. A
-// backend may show the rest as the back colour alone, without painting it.
+// visible controls, as one rectangle in window pixels (the tip has a
+// window of its own). A backend may show the rest as the back colour
+// alone, without painting it.
 PixelRect paintedArea(const Application& app);
 
 }  // namespace kestavo::forms

@@ -38,6 +38,16 @@ int HeadlessHost::messageBox(const forms::MessageBoxRequest& request) {
     return forms::vbOK;
 }
 
+void HeadlessHost::showTooltip(const forms::Tooltip* tip) {
+    if (tip == nullptr) {
+        tip_.reset();
+        return;
+    }
+    const forms::ScreenObject& screen = app_.screen();
+    forms::PixelRect area{0, 0, twipsToPixels(screen.Width()), twipsToPixels(screen.Height())};
+    tip_ = ShownTip{tip->text(), tip->placedIn(area)};
+}
+
 HeadlessApp::HeadlessApp(float screenWidth, float screenHeight, forms::TextMeasurer* measurer)
     : ownMeasurer_(measurer == nullptr ? std::make_unique<FixedTextMeasurer>() : nullptr),
       app_(clock_, measurer == nullptr ? *ownMeasurer_ : *measurer, forms::ScreenObject(screenWidth, screenHeight),

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ public:
     void showWindow() override { shown_ = true; }
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
+    void showTooltip(const forms::Tooltip* tip) override;
 
     static constexpr std::intptr_t kWindowHandle = 0x10001;
 
@@ -50,6 +52,13 @@ public:
     const std::vector<forms::MessageBoxRequest>& messageBoxes() const { return messageBoxes_; }
     // What needs repainting since the last call, in window pixels.
     forms::PixelRect takeDirty();
+    // The tip's window as it stands on the screen, in screen pixels, while
+    // it shows; the screen is the only monitor.
+    struct ShownTip {
+        std::string text;
+        forms::PixelRect box;
+    };
+    const std::optional<ShownTip>& tip() const { return tip_; }
 
 private:
     forms::Application& app_;
@@ -57,6 +66,7 @@ private:
     std::vector<Placement> placements_;
     std::vector<forms::MessageBoxRequest> messageBoxes_;
     forms::PixelRect dirty_{};
+    std::optional<ShownTip> tip_;
 };
 
 // Runs a form with no display: a virtual clock, a screen of any size, and

@@ -20,7 +20,8 @@ EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::Clo
       signals_(signals),
       seats_(seats),
       reader_(connection.display()) {
-    pace();
+    // The compositor keeps every effect and tells of each change.
+    app_.paceFastTimersByEvents(forms::Application::LossReports::every);
 }
 
 void EventLoop::attach(WaylandHost& host, WaylandDesktopServices& desktop) {
@@ -52,10 +53,9 @@ void EventLoop::runModal(MessageBoxSurface& box) {
 
 bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inForce(); }
 
-// A timer under the floor retries at the floor while something does not
-// hold yet.
+// Tells whether a lock is wanted and holds, and the runtime paces the tick
+// by whether all holds.
 void EventLoop::pace() {
-    using forms::Application;
     bool inForce = host_ == nullptr || effectsInForce();
     bool wanted = host_ != nullptr && desktop_->locking();
     if (onLockState && (wanted != lockWanted_ || (wanted && inForce) != lockHeld_)) {
@@ -63,7 +63,7 @@ void EventLoop::pace() {
         lockHeld_ = wanted && inForce;
         onLockState(lockWanted_, lockHeld_);
     }
-    app_.paceFastTimers(Application::kDisplayFloorMs, inForce ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
+    app_.effectsHeld(inForce);
 }
 
 void EventLoop::step() {

@@ -27,10 +27,9 @@ class MessageBoxSurface;
 // broken connection throws.
 //
 // Every effect of the lock is a standing state that the compositor's events
-// report lost, so a timer that asks for less than the display's floor ticks
-// after each batch of events instead of by the clock, and otherwise once a
-// second as a safety net; while an effect is not in force it ticks at the
-// floor until the effect holds. Other timers keep their intervals exactly.
+// report lost: the loop tells the runtime after each batch whether all is in
+// force, and the runtime paces the enforcement tick by it (no wake-up while
+// all holds, the display's floor while something does not).
 class EventLoop {
 public:
     EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats);

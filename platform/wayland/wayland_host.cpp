@@ -30,6 +30,7 @@ WaylandHost::WaylandHost(Connection& connection, Seats& seats, forms::Applicatio
 }
 
 WaylandHost::~WaylandHost() {
+    tip_.reset();
     connection_.onOutputsChanged = nullptr;
     desktop_.onFormSurfaceChanged = nullptr;
     desktop_.attach(nullptr);
@@ -200,7 +201,7 @@ bool WaylandHost::shown() const {
 }
 
 void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
-    // A tip that comes or goes may change what is more than background.
+    // A control shown or hidden may change what is more than background.
     if (panel_ != nullptr) {
         if (panel_->covering()) panel_->cover(contentRect(), app_.form()->BackColor());
         panel_->markDirty(windowRect);
@@ -211,17 +212,30 @@ void WaylandHost::invalidate(const forms::PixelRect& windowRect) {
     }
 }
 
-// Outside its controls and the tip a form shows only its BackColor. Each
-// box is the one the form is painted in, to the pixel.
+// Outside its controls a form shows only its BackColor. Each box is the
+// one the form is painted in, to the pixel.
 forms::PixelRect WaylandHost::contentRect() const {
-    forms::PixelRect content = app_.tooltipBox();
+    forms::PixelRect content;
     for (const forms::Control* c : app_.form()->controls()) {
         if (c->Visible()) content = forms::united(content, c->windowPixelBox());
     }
     return content;
 }
 
+// The tip stands on the output where the runtime says; a surface that
+// goes takes it along, and it comes again with the next hover.
+void WaylandHost::showTooltip(const forms::Tooltip* tip) {
+    tip_.reset();
+    FormSurface* parent = desktop_.formSurface();
+    const Output* output = connection_.firstOutput();
+    if (tip == nullptr || parent == nullptr || output == nullptr) return;
+    forms::PixelRect rect = tip->placedIn({0, 0, output->width(), output->height()});
+    tip_ = std::make_unique<TooltipSurface>(connection_, *tip, rect, parent->surface(), parent->requestedOrigin(),
+                                            parent->scale());
+}
+
 void WaylandHost::formSurfaceChanged() {
+    tip_.reset();
     if (modal_ == nullptr) return;
     FormSurface* surface = desktop_.formSurface();
     if (surface != nullptr) {
@@ -293,7 +307,10 @@ void WaylandHost::deliverMotion() {
 
 void WaylandHost::pointerLeft(wl_surface* surface) {
     FormSurface* form = desktop_.formSurface();
-    if (form != nullptr && surface == form->surface()) desktop_.pointerOver(false);
+    if (form != nullptr && surface == form->surface()) {
+        desktop_.pointerOver(false);
+        app_.mouseLeft();
+    }
 }
 
 void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) {

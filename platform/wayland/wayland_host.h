@@ -8,6 +8,7 @@
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/message_box_surface.h"
 #include "platform/wayland/seats.h"
+#include "platform/wayland/tooltip_surface.h"
 #include "platform/wayland/wayland_desktop_services.h"
 
 namespace kestavo::wayland {
@@ -38,6 +39,7 @@ public:
     void showAgain();
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
+    void showTooltip(const forms::Tooltip* tip) override;
 
     void pointerMoved(wl_surface* surface, double x, double y, std::int16_t buttons, std::int16_t shift) override;
     void pointerButton(wl_surface* surface, double x, double y, std::int16_t button, bool pressed,
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<LayerSurface> panel_;
     std::unique_ptr<LayerSurface> retiring_;
     MessageBoxSurface* modal_ = nullptr;
+    std::unique_ptr<TooltipSurface> tip_;
     bool geometryPending_ = false;
     bool settled_ = false;
     bool wanted_ = false;  // shown, and to be shown again if closed

@@ -5,6 +5,9 @@
 #include <array>
 #include <string_view>
 
+// Made by windmc from event_log_messages.mc.
+#include "event_log_messages.h"
+
 namespace kestavo::win32 {
 namespace {
 
@@ -23,11 +26,11 @@ const EventLogCalls& systemEventLogCalls() { return kSystemCalls; }
 
 unsigned long eventIdOf(LockEvent event) {
     switch (event) {
-    case LockEvent::Locked: return 1;
-    case LockEvent::WrongPassword: return 2;
-    case LockEvent::Unlocked: return 3;
-    case LockEvent::EmergencyExitLocked: return 4;
-    case LockEvent::EmergencyExitUnlocked: return 5;
+    case LockEvent::Locked: return KESTAVO_EVENT_LOCKED;
+    case LockEvent::WrongPassword: return KESTAVO_EVENT_WRONG_PASSWORD;
+    case LockEvent::Unlocked: return KESTAVO_EVENT_UNLOCKED;
+    case LockEvent::EmergencyExitLocked: return KESTAVO_EVENT_EMERGENCY_EXIT_LOCKED;
+    case LockEvent::EmergencyExitUnlocked: return KESTAVO_EVENT_EMERGENCY_EXIT_UNLOCKED;
     }
     return 0;
 }

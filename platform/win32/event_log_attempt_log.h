@@ -19,14 +19,18 @@ const EventLogCalls& systemEventLogCalls();
 
 // Event ids, fixed so that a filter on them keeps working: 1 locked,
 // 2 wrong password, 3 unlocked, 4 and 5 the emergency exit locked and
-// unlocked.
+// unlocked. The program's message table (event_log_messages.mc) describes
+// each with the event's words.
 unsigned long eventIdOf(LockEvent event);
 
 // The record of attempts in the Windows event log: each event goes to the
 // Application log under the source "Kestavo", with its words as the one
 // string, a warning for a failed attempt or an emergency exit from a lock
 // and information otherwise; the log stamps the time. A source that cannot
-// be opened, or an event it refuses, is dropped: the lock goes on.
+// be opened, or an event it refuses, is dropped: the lock goes on. The
+// source works unregistered; registered with kestavo.exe as its message
+// file (README), the Event Viewer shows the words without its remark that
+// the description cannot be found.
 class EventLogAttemptLog : public AttemptLog {
 public:
     explicit EventLogAttemptLog(const EventLogCalls& calls = systemEventLogCalls());

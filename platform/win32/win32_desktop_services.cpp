@@ -32,15 +32,16 @@ bool inForeground(HWND form) {
 
 }  // namespace
 
+Screens readScreens(int (*metric)(int index)) {
+    int left = metric(SM_XVIRTUALSCREEN);
+    int top = metric(SM_YVIRTUALSCREEN);
+    return {{0, 0, metric(SM_CXSCREEN), metric(SM_CYSCREEN)},
+            {left, top, left + metric(SM_CXVIRTUALSCREEN), top + metric(SM_CYVIRTUALSCREEN)}};
+}
+
 Win32DesktopServices::Win32DesktopServices(DesktopWatch& watch) : watch_(watch) { displayChanged(); }
 
-void Win32DesktopServices::displayChanged() {
-    primary_ = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
-    int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
-    wholeDesktop_ = {left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                     top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
+void Win32DesktopServices::displayChanged() { screens_ = readScreens(&::GetSystemMetrics); }
 
 // A call that would change nothing is not made: Timer1 asks again on every
 // tick, and under Wine each confinement and each raise costs the X server
@@ -50,10 +51,10 @@ void Win32DesktopServices::ClipCursor(const ClipRect* rect) {
         ::ClipCursor(nullptr);
         confinement_.reset();
     } else {
-        ClipRect applied = clipToApply(*rect, primary_, wholeDesktop_);
+        ClipRect applied = clipToApply(*rect, screens_.primary, screens_.wholeDesktop);
         if (currentClip() != applied) clipTo(applied);
         confinement_ = applied;
-        if (applied == wholeDesktop_) confinement_.reset();
+        if (applied == screens_.wholeDesktop) confinement_.reset();
     }
     watch_.watchPointer(confinement_ ? &*confinement_ : nullptr);
 }
@@ -148,7 +149,7 @@ void Win32DesktopServices::restoreLost() {
 
 void Win32DesktopServices::releaseLeftovers() {
     if (confinement_) {
-        clipTo(wholeDesktop_);
+        clipTo(screens_.wholeDesktop);
         confinement_.reset();
         watch_.watchPointer(nullptr);
     }
@@ -158,7 +159,7 @@ void Win32DesktopServices::releaseLeftovers() {
         screenSaverSet_ = false;
     }
     taskSwitchHook_.remove();
-    watch_.watchWindows(false);
+    watch_.unhookAll();
 }
 
 }  // namespace kestavo::win32

@@ -11,6 +11,15 @@ struct HWND__;
 
 namespace kestavo::win32 {
 
+// The rectangles that a release chooses between (release_clip.h), as the
+// system's metrics give them: GetSystemMetrics, or a test's stand-in.
+struct Screens {
+    ClipRect primary;
+    // The virtual screen: the rectangle around every monitor.
+    ClipRect wholeDesktop;
+};
+Screens readScreens(int (*metric)(int index));
+
 // The three user32 calls, made exactly as asked; their results are ignored.
 //
 // Each call also says what the lock wants, and that is kept: the cursor
@@ -49,7 +58,8 @@ public:
     bool withholdsTaskSwitching() const { return taskSwitchHook_.installed(); }
 
     // Releases as a release does, if this process confined the cursor or
-    // set the screen-saver flag; gives the task-switching keys back.
+    // set the screen-saver flag; gives the task-switching keys back and
+    // takes the watch's hooks away. For a program that is ending.
     void releaseLeftovers();
 
 private:
@@ -60,9 +70,7 @@ private:
     void restoreLost();
 
     DesktopWatch& watch_;
-    ClipRect primary_{};
-    // The virtual screen: the rectangle around every monitor.
-    ClipRect wholeDesktop_{};
+    Screens screens_{};
     std::optional<ClipRect> confinement_;
     HWND__* form_ = nullptr;
     std::vector<HWND__*> belowForm_;

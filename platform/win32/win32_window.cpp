@@ -1,6 +1,7 @@
 #include "platform/win32/win32_window.h"
 
 #include <windows.h>
+#include <imm.h>
 
 #include <stdexcept>
 
@@ -40,13 +41,14 @@ Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& 
       fonts_(fonts),
       desktop_(desktop),
       watch_(watch),
-      covers_(instance, [this] { checkSoon(); }) {
+      covers_(instance, [this] { checkSoon(); }),
+      tip_(instance, fonts) {
     bigIcon_ = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXICON));
     smallIcon_ = loadIcon(instance, iconResource, ::GetSystemMetrics(SM_CXSMICON));
     registerClass(instance, bigIcon_, smallIcon_);
     watch_.onChange([this] { checkSoon(); });
-    using forms::Application;
-    app_.paceFastTimers(Application::kDisplayFloorMs, Application::kHeartbeatMs);
+    // Another program's ClipCursor or z-order change tells us nothing.
+    app_.paceFastTimersByEvents(forms::Application::LossReports::some);
     if (!create()) throw std::runtime_error("the panel's window cannot be made");
 }
 
@@ -74,6 +76,9 @@ bool Win32Window::create() {
     // The window's own icon too, which task switchers ask for.
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    // No input method: the keys come to the window as typed, as they do to
+    // Windows' own password boxes, and a password never passes through one.
+    ::ImmAssociateContext(hwnd_, nullptr);
     keeper_.adopt(hwnd_);
     return true;
 }
@@ -172,6 +177,8 @@ void Win32Window::invalidate(const forms::PixelRect& r) {
     ::InvalidateRect(hwnd_, &native, FALSE);
 }
 
+void Win32Window::showTooltip(const forms::Tooltip* tip) { tip_.show(tip, hwnd_); }
+
 // Modal: the box's own message loop keeps dispatching WM_TIMER to the
 // form, and it disables the form while it shows.
 int Win32Window::messageBox(const forms::MessageBoxRequest& request) {
@@ -192,7 +199,10 @@ int Win32Window::run() {
             windowLost();
             continue;
         }
-        ::TranslateMessage(&message);
+        // The form's keys type their own text (key()): no character
+        // message is made for them.
+        bool formsKey = message.hwnd == hwnd_ && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+        if (!formsKey) ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
         if (testKeyPressed_) {
             testKeyPressed_ = false;
@@ -242,10 +252,7 @@ void Win32Window::keepEverything() {
     }
     enforcing_ = false;
     if (!windowsHeld) windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
-    bool held = windowsHeld && lockHeld;
-    using forms::Application;
-    app_.paceFastTimers(Application::kDisplayFloorMs,
-                        held ? Application::kHeartbeatMs : Application::kDisplayFloorMs);
+    app_.effectsHeld(windowsHeld && lockHeld);
 }
 
 // After every event: end with the program, else wait for the next timer.

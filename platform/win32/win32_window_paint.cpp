@@ -1,27 +1,19 @@
-// Painting the form's window. Outside its top-level controls and the
-// tooltip the form shows nothing but its back colour (Application::paint),
-// so that part of a repaint is a plain fill straight onto the window, and
-// only the rest is drawn, through a back buffer of its own size: a lock
-// costs the panel's pixels and a fill, not a screen-sized picture.
+// Painting the form's window. Outside its painted area the form shows
+// nothing but its back colour (Application::paint), so that part of a
+// repaint is a plain fill straight onto the window, and only the rest is
+// drawn, through a back buffer of its own size: a lock costs the panel's
+// pixels and a fill, not a screen-sized picture.
 #include "platform/win32/win32_window.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
+#include "platform/forms/painted_area.h"
 #include "platform/win32/paint_split.h"
 
 namespace kestavo::win32 {
 namespace {
-
-forms::PixelRect drawnPart(const forms::Application& app) {
-    const forms::Form& form = *app.form();
-    forms::PixelRect drawn;
-    for (const forms::Control* control : form.controls()) {
-        if (control->Visible()) drawn = forms::united(drawn, control->windowPixelBox());
-    }
-    return forms::united(drawn, app.tooltipBox());
-}
 
 // An opaque ExtTextOut with no text fills without making a brush.
 void fill(HDC dc, const forms::PixelRect& rect, forms::Color color) {
@@ -44,7 +36,7 @@ void Win32Window::paint() {
     }
     forms::PixelRect dirty{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                            ps.rcPaint.bottom - ps.rcPaint.top};
-    PaintSplit split = splitPaint(dirty, drawnPart(app_));
+    PaintSplit split = splitPaint(dirty, forms::paintedArea(app_));
     for (const forms::PixelRect& plain : split.plain) fill(dc, plain, form->BackColor());
     const forms::PixelRect& drawn = split.drawn;
     if (!drawn.empty()) {

@@ -9,7 +9,8 @@ CompositeShield::CompositeShield(Connection& connection)
     : connection_(connection),
       display_(connection.display()),
       overlay_(connection.display(), connection.shapeEventBase()),
-      shield_(connection.display(), connection.shapeEventBase()) {
+      shield_(connection.display(), connection.shapeEventBase()),
+      children_(connection.display()) {
     int event = 0;
     int error = 0;
     int major = 0;
@@ -44,7 +45,7 @@ void CompositeShield::create() {
     Window root = connection_.root();
     forms::PixelRect rect{0, 0, connection_.rootWidth(), connection_.rootHeight()};
     Window overlay = XCompositeGetOverlayWindow(display_, root);
-    overlay_.keep(overlay, root, rect, NoEventMask);
+    overlay_.keep(overlay, root, rect, SubstructureNotifyMask);
     // The server maps the overlay window when it makes it, and mapping a
     // mapped window brings no MapNotify to wait for.
     overlay_.learnMapState();
@@ -60,9 +61,10 @@ void CompositeShield::create() {
                                   static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                   CWOverrideRedirect | CWBackPixel, &attributes);
     XStoreName(display_, shield, "kestavo shield");
-    shield_.keep(shield, overlay, rect, ExposureMask);
+    shield_.keep(shield, overlay, rect, ExposureMask | SubstructureNotifyMask);
     shield_.setBackground(pixel_);
     shield_.show();
+    children_.watch(shield);
     restack_ = true;
     ++generation_;
 }
@@ -76,11 +78,19 @@ void CompositeShield::destroy() {
     }
     shield_.forget();
     overlay_.forget();
+    children_.watch(None);
 }
 
 void CompositeShield::observe(const XEvent& event) {
     if (overlay_.observe(event) && event.type == ConfigureNotify) restack_ = true;
     shield_.observe(event);
+    children_.observe(event);
+    // Another window in the overlay window mapped or restacked: it may lie
+    // above the shield.
+    if (overlay_.window() == None || (event.type != MapNotify && event.type != ConfigureNotify)) return;
+    Window parent = event.type == MapNotify ? event.xmap.event : event.xconfigure.event;
+    Window child = event.type == MapNotify ? event.xmap.window : event.xconfigure.window;
+    if (parent == overlay_.window() && child != overlay_.window() && child != shield_.window()) raiseShield_ = true;
 }
 
 // The server lists the overlay window among the root's children only while
@@ -110,6 +120,11 @@ bool CompositeShield::enforce() {
         restack_ = false;
         if (!overlayOnTop()) XRaiseWindow(display_, overlay_.window());
     }
+    if (raiseShield_) {
+        raiseShield_ = false;
+        XRaiseWindow(display_, shield_.window());
+    }
+    holds = children_.enforce() && holds;
     return shield_.enforce() && holds;
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/x11/connection.h"
+#include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
 
 namespace kestavo::x11 {
@@ -16,7 +17,8 @@ namespace kestavo::x11 {
 // desktop over the lock, as xsecurelock arranges it. The overlay window is
 // shared with any compositor: it is kept mapped, on top, over the root and
 // unshaped, but its input shape is the compositor's; input needs none of
-// it, for the grabs are the root's.
+// it, for the grabs are the root's. The shield lies above every other
+// window in the overlay window, and no other client's window shows in it.
 class CompositeShield {
 public:
     explicit CompositeShield(Connection& connection);
@@ -32,6 +34,11 @@ public:
     // The shield's window, None while there is none.
     Window window() const { return shield_.window(); }
     bool mapped() const { return shield_.mapped(); }
+
+    // A window of ours that may lie in the shield, or None.
+    void allowChild(Window own) { children_.allow(own); }
+    // The tip's window, which may lie there too, or None.
+    void allowTip(Window tip) { children_.allowTip(tip); }
 
     void observe(const XEvent& event);
     // True once the shield holds (or none is wanted).
@@ -51,7 +58,12 @@ private:
     unsigned long pixel_ = 0;
     KeptWindow overlay_;
     KeptWindow shield_;
+    // Other clients' windows in the shield, which are unmapped; theirs in
+    // the overlay window are left to them (a compositor's), and the shield
+    // is raised above them.
+    ForeignChildren children_;
     bool restack_ = false;
+    bool raiseShield_ = false;
     unsigned generation_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/cairo/pixel_scale.h"
+#include "platform/forms/form.h"
 #include "platform/forms/painter.h"
 
 namespace kestavo::x11 {
@@ -41,11 +43,23 @@ public:
 
     // The primary monitor in root pixels, cut to the root: RandR's primary
     // monitor or output, else the first connected output, else the whole
-    // root window.
+    // root window. One that cannot hold the panel (needRoomFor) counts as
+    // the whole root, so that the panel always shows.
     const forms::PixelRect& primary() const { return primary_; }
     // Reads the primary monitor again after a RandR change; true if it or
     // the root moved or changed size.
     bool refreshPrimary();
+    // The panel's size in its own pixels, which the primary monitor must
+    // hold; the primary is read again with it.
+    void needRoomFor(int width, int height);
+
+    // Root pixels per panel pixel, as the desktop asks (display_scale.h).
+    const cairo_backend::PixelScale& scale() const { return scale_; }
+    // The primary monitor in panel pixels: its size at the scale, to the
+    // nearest pixel.
+    forms::PixelRect logicalPrimary() const;
+    // The same as the runtime's screen.
+    forms::ScreenObject runtimeScreen() const;
     // RandR's first event number, or -1 without RandR.
     int randrEventBase() const { return randrEventBase_; }
     // SHAPE's first event number, or -1 without the extension.
@@ -62,6 +76,8 @@ private:
     Window root_;
     int screen_;
     Atoms atoms_{};
+    cairo_backend::PixelScale scale_;
+    forms::PixelRect room_{};
     forms::PixelRect primary_;
     forms::PixelRect rootSize_;
     int randrEventBase_ = -1;

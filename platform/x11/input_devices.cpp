@@ -61,12 +61,14 @@ InputDevices::InputDevices(Display* display, Window root) : display_(display), r
 
 // Locked, a raw key press asks for the hierarchy again: it comes even from
 // a slave keyboard that another client's grab floated, which no hierarchy
-// event tells of.
+// event tells of. Raw button events tell which of the mouse's own buttons
+// are held, before the pointer mapping.
 void InputDevices::grab() {
     wanted_ = true;
     warned_ = false;
+    buttons_ = 0;
     if (opcode_ < 0) return;
-    EventMask events{XI_HierarchyChanged, XI_RawKeyPress};
+    EventMask events{XI_HierarchyChanged, XI_RawKeyPress, XI_RawButtonPress, XI_RawButtonRelease};
     XISelectEvents(display_, root_, &events.mask, 1);
 }
 
@@ -118,7 +120,7 @@ bool InputDevices::enforce() {
     for (Device& device : devices_) {
         if (device.held) continue;
         // A keyboard's keys come to us; a pointer's input goes nowhere.
-        EventMask mask = device.keyboard ? EventMask{XI_KeyPress} : EventMask{};
+        EventMask mask = device.keyboard ? EventMask{XI_KeyPress, XI_KeyRelease} : EventMask{};
         int result = XIGrabDevice(display_, device.id, root_, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
                                   True, &mask.mask);
         device.held = result == GrabSuccess;
@@ -146,7 +148,12 @@ bool InputDevices::observe(XEvent& event, Window window) {
     case XI_RawKeyPress:
         stale_ = true;
         break;
+    case XI_RawButtonPress:
+    case XI_RawButtonRelease:
+        rawButton(*static_cast<const XIRawEvent*>(event.xcookie.data));
+        break;
     case XI_KeyPress:
+    case XI_KeyRelease:
         keyEvent(event, window);
         break;
     default:
@@ -156,10 +163,28 @@ bool InputDevices::observe(XEvent& event, Window window) {
     return true;
 }
 
+void InputDevices::lost() {
+    for (Device& device : devices_) device.held = false;
+    stale_ = true;
+}
+
+// The core pointer's master reports every button of its slaves as they
+// are, mapped to nothing or not.
+void InputDevices::rawButton(const XIRawEvent& raw) {
+    if (raw.deviceid != corePointer_ || raw.detail < 1 || raw.detail > 5) return;
+    unsigned bit = Button1Mask << (raw.detail - 1);
+    buttons_ = raw.evtype == XI_RawButtonPress ? buttons_ | bit : buttons_ & ~bit;
+}
+
+std::optional<unsigned> InputDevices::physicalButtons() const {
+    if (opcode_ < 0 || !wanted_) return std::nullopt;
+    return buttons_;
+}
+
 void InputDevices::keyEvent(const XEvent& cookieEvent, Window window) {
     const auto& e = *static_cast<const XIDeviceEvent*>(cookieEvent.xcookie.data);
     XKeyEvent key{};
-    key.type = KeyPress;
+    key.type = e.evtype == XI_KeyRelease ? KeyRelease : KeyPress;
     key.serial = e.serial;
     key.display = display_;
     key.window = window;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <optional>
 #include <utility>
@@ -31,13 +32,20 @@ public:
     void release();
 
     // True for an XInput event (one of ours to read): a hierarchy change,
-    // or the input of a grabbed device, whose key presses come back through
-    // `key` as core key events of `window`.
+    // or the input of a grabbed device, whose keys come back through `key`
+    // as core key events of `window`.
     bool observe(XEvent& event, Window window);
     std::optional<XKeyEvent> key() { return std::exchange(key_, std::nullopt); }
 
     // Takes the grabs still missing; true once all are held.
     bool enforce();
+    // The server ended every grab without a word: all are taken again.
+    void lost();
+
+    // While grabbed, the core pointer's buttons held as the mouse has them,
+    // before the pointer mapping that any client may change, as the button
+    // bits of a core state.
+    std::optional<unsigned> physicalButtons() const;
 
 private:
     struct Device {
@@ -48,6 +56,7 @@ private:
 
     void refresh();
     void keyEvent(const XEvent& cookieEvent, Window window);
+    void rawButton(const XIRawEvent& raw);
 
     Display* display_;
     Window root_;
@@ -60,6 +69,7 @@ private:
     bool stale_ = true;
     std::vector<Device> devices_;
     std::optional<XKeyEvent> key_;
+    unsigned buttons_ = 0;
 };
 
 }  // namespace kestavo::x11

@@ -3,6 +3,22 @@
 #include <X11/extensions/shape.h>
 
 namespace kestavo::x11 {
+namespace {
+
+// The window a structure event is about, which is not the one it is
+// reported to when it comes from SubstructureNotify.
+Window subjectOf(const XEvent& event) {
+    switch (event.type) {
+    case ConfigureNotify: return event.xconfigure.window;
+    case MapNotify: return event.xmap.window;
+    case UnmapNotify: return event.xunmap.window;
+    case ReparentNotify: return event.xreparent.window;
+    case DestroyNotify: return event.xdestroywindow.window;
+    default: return event.xany.window;
+    }
+}
+
+}  // namespace
 
 KeptWindow::KeptWindow(Display* display, int shapeEventBase) : display_(display), shapeEventBase_(shapeEventBase) {}
 
@@ -66,8 +82,8 @@ bool KeptWindow::observe(const XEvent& event) {
         return true;
     }
     // Structure events of the window itself; its parent's copies are the
-    // parent's to read.
-    if (event.xany.window != window_) return false;
+    // parent's to read, and its children's the owner's.
+    if (event.xany.window != window_ || subjectOf(event) != window_) return false;
     switch (event.type) {
     case ConfigureNotify:
         configured(event.xconfigure);

@@ -6,6 +6,7 @@
 #include "platform/forms/application.h"
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/lock_keymap.h"
 
 namespace kestavo::x11 {
 
@@ -15,8 +16,9 @@ class MessageBoxWindow {
 public:
     // A child of `parent`: the root, or the shield while it covers the
     // screen. `owner` (None for none) gets the focus back at the end.
+    // Keys are read through `keymap` while it is taken (a lock's).
     MessageBoxWindow(Connection& connection, forms::TextMeasurer& measurer, const forms::MessageBoxRequest& request,
-                     Window owner, Window parent);
+                     Window owner, Window parent, LockKeymap* keymap = nullptr);
     ~MessageBoxWindow();
     MessageBoxWindow(const MessageBoxWindow&) = delete;
     MessageBoxWindow& operator=(const MessageBoxWindow&) = delete;
@@ -30,11 +32,15 @@ public:
     void flushPaint();
 
 private:
+    // A pixel of the window as one of the view's, which the scale enlarges.
+    int viewPixel(int windowPixel) const;
+
     Display* display_;
     Connection& connection_;
     dialogs::MessageBoxView view_;
     Window window_;
     Window owner_;
+    LockKeymap* keymap_;
     BackBuffer buffer_;
     bool mapped_ = false;
 };

@@ -6,7 +6,8 @@ ScreenCover::ScreenCover(Connection& connection, X11DesktopServices& desktop)
     : connection_(connection),
       display_(connection.display()),
       desktop_(desktop),
-      window_(connection.display(), connection.shapeEventBase()) {}
+      window_(connection.display(), connection.shapeEventBase()),
+      children_(connection.display()) {}
 
 ScreenCover::~ScreenCover() { destroy(); }
 
@@ -19,9 +20,10 @@ void ScreenCover::create() {
                                   static_cast<unsigned>(root.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                   CWOverrideRedirect | CWBackPixel, &attributes);
     XStoreName(display_, window, "kestavo screen cover");
-    window_.keep(window, connection_.root(), root, NoEventMask);
+    window_.keep(window, connection_.root(), root, SubstructureNotifyMask);
     window_.setBackground(pixel_);
     window_.show();
+    children_.watch(window);
 }
 
 void ScreenCover::destroy() {
@@ -29,6 +31,7 @@ void ScreenCover::destroy() {
     desktop_.keepBelow(None);
     if (!window_.destroyed()) XDestroyWindow(display_, window_.window());
     window_.forget();
+    children_.watch(None);
 }
 
 void ScreenCover::cover(unsigned long pixel) {
@@ -40,7 +43,10 @@ void ScreenCover::cover(unsigned long pixel) {
 
 void ScreenCover::uncover() { destroy(); }
 
-void ScreenCover::observe(const XEvent& event) { window_.observe(event); }
+void ScreenCover::observe(const XEvent& event) {
+    window_.observe(event);
+    children_.observe(event);
+}
 
 bool ScreenCover::enforce() {
     if (window_.window() == None) return true;
@@ -51,7 +57,8 @@ bool ScreenCover::enforce() {
         create();
     }
     unsigned sends = window_.sends();
-    bool holds = window_.enforce();
+    bool holds = children_.enforce();
+    holds = window_.enforce() && holds;
     // Mapped again or new, it went on top: the form goes back above it.
     if (window_.sends() != sends) desktop_.keepBelow(window_.window());
     return holds;

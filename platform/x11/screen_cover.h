@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/x11/connection.h"
+#include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
 #include "platform/x11/x11_desktop_services.h"
 
@@ -11,7 +12,8 @@ namespace kestavo::x11 {
 // While the lock covers the primary monitor, the rest of the screen: one
 // window the size of the root, right below the form's window, that shows
 // only its background pixel, the form's back colour. The server fills it;
-// nothing is painted. It is kept by the same rules as the form's window.
+// nothing is painted. It is kept by the same rules as the form's window,
+// and no other client's window shows in it.
 class ScreenCover {
 public:
     ScreenCover(Connection& connection, X11DesktopServices& desktop);
@@ -36,6 +38,8 @@ private:
     Display* display_;
     X11DesktopServices& desktop_;
     KeptWindow window_;
+    // Other clients' windows mapped inside it, which are unmapped.
+    ForeignChildren children_;
     unsigned long pixel_ = 0;
 };
 

@@ -27,6 +27,12 @@ public:
     // Changes each time the shield is made anew or goes.
     unsigned generation() const { return shield_.up() ? shield_.generation() : 0; }
 
+    // A window of ours that may lie in the shield (the message box), or
+    // None.
+    void allowInShield(Window own) { shield_.allowChild(own); }
+    // The tip's window, which may lie there too, or None.
+    void allowTipInShield(Window tip) { shield_.allowTip(tip); }
+
     void observe(const XEvent& event);
     // True once all holds.
     bool enforce();

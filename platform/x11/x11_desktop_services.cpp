@@ -12,13 +12,19 @@ X11DesktopServices::X11DesktopServices(Connection& connection, const forms::Cloc
       display_(connection.display()),
       clock_(clock),
       pointer_(connection.display(), connection.root(), connection.shapeEventBase()),
-      devices_(connection.display(), connection.root()) {
+      devices_(connection.display(), connection.root()),
+      keymap_(connection.display()) {
     stacking_.reset(display_, connection.root());
 }
 
 void X11DesktopServices::keepAbove(Window owned) {
     owned_ = owned;
     if (owned_ != None) raise();
+}
+
+void X11DesktopServices::keepTip(Window tip) {
+    tip_ = tip;
+    if (tip_ != None) raise();
 }
 
 void X11DesktopServices::keepBelow(Window cover) {
@@ -34,8 +40,8 @@ void X11DesktopServices::keepBelow(Window cover) {
 // the pointer go; a lock sets it, and a tick finds it set, and the pointer
 // is confined like to any rectangle.
 void X11DesktopServices::ClipCursor(const ClipRect* rect) {
-    const forms::PixelRect& primary = connection_.primary();
-    clip_ = rect != nullptr ? *rect : ClipRect{0, 0, primary.width, primary.height};
+    forms::PixelRect screen = connection_.logicalPrimary();
+    clip_ = rect != nullptr ? *rect : ClipRect{0, 0, screen.width, screen.height};
     if (wholeScreen(*clip_)) {
         confinePending_ = true;
         return;
@@ -45,13 +51,17 @@ void X11DesktopServices::ClipCursor(const ClipRect* rect) {
 }
 
 bool X11DesktopServices::wholeScreen(const ClipRect& rect) const {
-    const forms::PixelRect& primary = connection_.primary();
-    return rect.left == 0 && rect.top == 0 && rect.right == primary.width && rect.bottom == primary.height;
+    forms::PixelRect screen = connection_.logicalPrimary();
+    return rect.left == 0 && rect.top == 0 && rect.right == screen.width && rect.bottom == screen.height;
 }
 
+// The rectangle is in the panel's pixels, which the scale makes root pixels
+// as it does the panel's own edges.
 void X11DesktopServices::confine(const ClipRect& rect) {
     const forms::PixelRect& primary = connection_.primary();
-    pointer_.confine({primary.x + rect.left, primary.y + rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    forms::PixelRect device =
+        connection_.scale().rect({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    pointer_.confine({primary.x + device.x, primary.y + device.y, device.width, device.height});
 }
 
 void X11DesktopServices::primaryChanged() {
@@ -94,10 +104,13 @@ void X11DesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::uint
         if (keyboardHeld_) XUngrabKeyboard(display_, CurrentTime);
         keyboardHeld_ = false;
         devices_.release();
+        keymap_.drop();
         // Before the window shrinks, which keeps the server busy a while.
         XFlush(display_);
     }
     enforce();
+    // Once the grabs are on their way.
+    if (screenSaver_ && !keymap_.taken()) keymap_.take();
 }
 
 // The pointer grab taken here is unconfined; the lock's confinement grabs
@@ -148,10 +161,11 @@ void X11DesktopServices::grabKeyboard() {
                     GrabSuccess;
 }
 
-// Ours from the bottom: the screen cover, the form, the box above it.
+// Ours from the bottom: the screen cover, the form, the tip and the box
+// above it.
 std::vector<Window> X11DesktopServices::stack() const {
     std::vector<Window> windows;
-    for (Window w : {cover_, form_, owned_}) {
+    for (Window w : {cover_, form_, tip_, owned_}) {
         if (w != None) windows.push_back(w);
     }
     return windows;
@@ -169,10 +183,14 @@ bool X11DesktopServices::observe(const XEvent& event) {
     pointer_.observe(event);
     bool rootEvent = event.xany.window == connection_.root();
     // The grab window hears of a keyboard grab's end: one we did not ask
-    // for (a server's grab-breaking key) is taken again.
+    // for is the server's grab-breaking key (XKB's grab:break_actions),
+    // which ends every grab, though only the keyboard's end shows. All are
+    // taken again, the pointer's with its confinement too.
     if (rootEvent && event.type == FocusOut && event.xfocus.mode == NotifyUngrab &&
         event.xfocus.serial >= keyboardSerial_) {
         keyboardHeld_ = false;
+        pointer_.lost();
+        devices_.lost();
     }
     if (rootEvent) stacking_.apply(event);
     return rootEvent;

@@ -10,6 +10,7 @@
 #include "platform/forms/application.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/input_devices.h"
+#include "platform/x11/lock_keymap.h"
 #include "platform/x11/pointer_confinement.h"
 #include "platform/x11/raise_budget.h"
 #include "platform/x11/stacking_order.h"
@@ -34,6 +35,9 @@ public:
     void attach(Window form) { form_ = form; }
     // A window of ours kept above the form (the message box); None for none.
     void keepAbove(Window owned);
+    // The tip's window, kept above the form and below the message box;
+    // None for none.
+    void keepTip(Window tip);
     // A window of ours kept right below the form and above every other
     // (the screen cover); None for none.
     void keepBelow(Window cover);
@@ -51,6 +55,8 @@ public:
 
     // The other masters and floating devices, grabbed with the keyboard.
     InputDevices& devices() { return devices_; }
+    // While the keyboard is withheld, the keymap that held when it began.
+    LockKeymap& keymap() { return keymap_; }
 
     // Sees every event first; returns true for the root's own events.
     bool observe(const XEvent& event);
@@ -73,12 +79,14 @@ private:
     const forms::Clock& clock_;
     Window form_ = None;
     Window owned_ = None;
+    Window tip_ = None;
     Window cover_ = None;
     StackingOrder stacking_;
     RaiseBudget raiseBudget_;
     std::optional<std::int64_t> raiseDeadline_;
     PointerConfinement pointer_;
     InputDevices devices_;
+    LockKeymap keymap_;
     std::optional<ClipRect> clip_;
     // The whole primary screen, asked for: confined to at the next enforce
     // while the flag is set, released when the flag clears.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -23,8 +24,10 @@
 namespace kestavo::x11 {
 namespace {
 
+// SubstructureNotify tells of windows that other clients map inside ours.
 constexpr long kEventMask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                            PointerMotionMask | LeaveWindowMask | StructureNotifyMask | SubstructureNotifyMask |
+                            FocusChangeMask;
 
 Window createWindow(const Connection& connection) {
     Display* display = connection.display();
@@ -42,9 +45,10 @@ Window createWindow(const Connection& connection) {
                          CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask | CWBackingStore, &attributes);
 }
 
-float twips(int pixels) { return pixelsToTwips(pixels); }
-
 }  // namespace
+
+// Root pixels from the window's origin, as the form's twips.
+float X11Host::twips(int rootPixels) const { return pixelsToTwips(rootPixels / connection_.scale().factor()); }
 
 X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServices& desktop, EventLoop& loop)
     : connection_(connection),
@@ -54,18 +58,21 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       loop_(loop),
       window_(createWindow(connection)),
       kept_(display_, connection.shapeEventBase()),
+      children_(display_),
       covering_(connection, desktop),
-      buffer_(display_, window_) {
+      buffer_(display_, window_, connection.scale()) {
     const forms::PixelRect& primary = connection.primary();
     placed_ = {primary.x, primary.y, 1, 1};
     kept_.keep(window_, connection.root(), placed_, kEventMask);
     kept_.mapRaised();
+    children_.watch(window_);
     desktop_.attach(window_);
     Atom protocols[] = {connection_.atoms().wmDeleteWindow};
     XSetWMProtocols(display_, window_, protocols, 1);
 }
 
 X11Host::~X11Host() {
+    tip_.reset();
     inputMethod_.reset();
     XDestroyWindow(display_, window_);
 }
@@ -90,12 +97,17 @@ void X11Host::applyGeometry() {
     geometryPending_ = false;
     const forms::Form* form = app_.form();
     if (form == nullptr) return;
-    forms::PixelRect r = form->screenPixelRect();
+    // At a scale the window is the form's size made root pixels, at its
+    // place made root pixels, as a compositor shows a scaled surface; a form
+    // over the whole screen stands exactly on the primary monitor.
     const forms::PixelRect& primary = connection_.primary();
-    r.x += primary.x;
-    r.y += primary.y;
-    r.width = std::max(1, r.width);
-    r.height = std::max(1, r.height);
+    forms::PixelRect r = primary;
+    if (!app_.formCoversScreen()) {
+        const cairo_backend::PixelScale& scale = connection_.scale();
+        forms::PixelRect own = form->screenPixelRect();
+        r = {primary.x + scale.edge(own.x), primary.y + scale.edge(own.y), std::max(1, scale.edge(own.width)),
+             std::max(1, scale.edge(own.height))};
+    }
     if (r == placed_) return;
     unsigned long background = pixelOf(form->BackColor());
     kept_.setBackground(background);
@@ -124,6 +136,8 @@ void X11Host::followShield() {
     } else {
         buffer_.retarget(window_, 0, 0);
     }
+    // A tip shows above the shield, or above the form once it is gone.
+    if (tip_ != nullptr) showTooltip(&app_.tooltip());
 }
 
 bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped_ : covering_.shieldMapped(); }
@@ -133,7 +147,9 @@ bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped
 bool X11Host::enforce() {
     bool held = covering_.enforce();
     followShield();
+    keepTip();
     if (kept_.destroyed()) return false;
+    held = children_.enforce() && held;
     return kept_.enforce() && held;
 }
 
@@ -196,7 +212,52 @@ void X11Host::setIcon() {
 
 void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty(windowRect); }
 
+// Beside the pointer, whole on the monitor that holds it; in the shield
+// while that covers the screen, as the message box is.
+// The runtime's pixels are the panel's: at a scale the tip's root pixels
+// are as many more, counted from the primary monitor, as the form's.
+void X11Host::showTooltip(const forms::Tooltip* tip) {
+    desktop_.keepTip(None);
+    covering_.allowTipInShield(None);
+    tip_.reset();
+    if (tip == nullptr) return;
+    const forms::PixelRect& primary = connection_.primary();
+    const cairo_backend::PixelScale& scale = connection_.scale();
+    forms::PixelRect monitor =
+        monitorAt(connection_, primary.x + scale.edge(tip->pointerX()), primary.y + scale.edge(tip->pointerY()));
+    // The monitor's whole panel pixels: a tip inside them lies on it.
+    auto inward = [&](int rootPixel, int origin, bool up) {
+        double panel = (rootPixel - origin) / scale.factor();
+        return static_cast<int>(up ? std::ceil(panel) : std::floor(panel));
+    };
+    int left = inward(monitor.x, primary.x, true);
+    int top = inward(monitor.y, primary.y, true);
+    forms::PixelRect area{left, top, inward(monitor.right(), primary.x, false) - left,
+                          inward(monitor.bottom(), primary.y, false) - top};
+    forms::PixelRect rect = scale.rect(tip->placedIn(area));
+    rect.x += primary.x;
+    rect.y += primary.y;
+    Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
+    tip_ = std::make_unique<TooltipWindow>(connection_, *tip, parent, rect);
+    covering_.allowTipInShield(tip_->window());
+    desktop_.keepTip(tip_->window());
+}
+
+// What another client did to the tip's window is undone, and a tip mapped
+// again goes back above the form; one destroyed is gone.
+void X11Host::keepTip() {
+    if (tip_ == nullptr) return;
+    if (tip_->destroyed()) {
+        desktop_.keepTip(None);
+        covering_.allowTipInShield(None);
+        tip_.reset();
+    } else if (tip_->enforce()) {
+        desktop_.keepTip(tip_->window());
+    }
+}
+
 void X11Host::flushPaint() {
+    if (tip_ != nullptr) tip_->flushPaint();
     if (!targetMapped() || !buffer_.dirty()) return;
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
                   forms::paintedArea(app_));
@@ -210,17 +271,21 @@ int X11Host::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
     // Above the shield while it is up, else above the form.
     Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
-    MessageBoxWindow box(connection_, app_.measurer(), request, window_, parent);
+    MessageBoxWindow box(connection_, app_.measurer(), request, window_, parent, &desktop_.keymap());
+    covering_.allowInShield(box.window());
     desktop_.keepAbove(box.window());
     box.show();
     loop_.runModal(box);
     desktop_.keepAbove(None);
+    covering_.allowInShield(None);
     return forms::vbOK;
 }
 
 void X11Host::handle(XEvent& event) {
     kept_.observe(event);
     covering_.observe(event);
+    if (children_.observe(event)) return;
+    if (tip_ != nullptr && tip_->handle(event)) return;
     switch (event.type) {
     case Expose:
         if (event.xexpose.window == buffer_.target()) {
@@ -248,7 +313,9 @@ void X11Host::handle(XEvent& event) {
             XNextEvent(display_, &event);
         }
         const XMotionEvent& m = event.xmotion;
-        app_.mouseMove(twips(m.x_root - placed_.x), twips(m.y_root - placed_.y), buttonsHeld(m.state),
+        // Locked, the exit chord is read from the mouse's own buttons.
+        unsigned buttons = desktop_.devices().physicalButtons().value_or(m.state);
+        app_.mouseMove(twips(m.x_root - placed_.x), twips(m.y_root - placed_.y), buttonsHeld(buttons),
                        shiftMask(m.state));
         break;
     }
@@ -267,8 +334,17 @@ void X11Host::handle(XEvent& event) {
         }
         break;
     }
+    case LeaveNotify: {
+        // Into another window, not into one of its own children or a grab.
+        const XCrossingEvent& c = event.xcrossing;
+        if (c.window == window_ && c.mode == NotifyNormal && c.detail != NotifyInferior) app_.mouseLeft();
+        break;
+    }
     case KeyPress:
         keyPress(event.xkey);
+        break;
+    case KeyRelease:
+        desktop_.keymap().release(event.xkey.keycode);
         break;
     case DestroyNotify:
         // Another client may destroy any window; without its window the
@@ -301,7 +377,16 @@ void X11Host::keyPress(XKeyEvent& event) {
         if (status == XLookupChars || status == XLookupBoth) text.assign(buffer, static_cast<std::size_t>(length));
         if (status == XLookupChars) keysym = XLookupKeysym(&event, 0);
     } else {
-        XLookupString(&event, buffer, sizeof buffer - 1, &keysym, nullptr);
+        // Locked, the keys are the owner's, whatever another client did to
+        // the server's keymap meanwhile.
+        LockKeymap::Key locked{NoSymbol, 0};
+        if (desktop_.keymap().taken()) locked = desktop_.keymap().press(event.keycode);
+        if (locked.keysym != NoSymbol) {
+            keysym = locked.keysym;
+            event.state = locked.state;
+        } else {
+            XLookupString(&event, buffer, sizeof buffer - 1, &keysym, nullptr);
+        }
         ComposeKeys* compose = inputMethod_ != nullptr ? inputMethod_->compose() : nullptr;
         ComposeKeys::Result composed = compose != nullptr ? compose->feed(keysym) : ComposeKeys::Result{};
         if (composed.composed) {

@@ -7,8 +7,10 @@
 #include "platform/forms/application.h"
 #include "platform/x11/back_buffer.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
 #include "platform/x11/screen_covering.h"
+#include "platform/x11/tooltip_window.h"
 #include "platform/x11/x11_desktop_services.h"
 
 namespace kestavo::x11 {
@@ -34,6 +36,7 @@ public:
     void showWindow() override;
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
+    void showTooltip(const forms::Tooltip* tip) override;
 
     // An event of the form's window.
     void handle(XEvent& event);
@@ -48,11 +51,13 @@ public:
     void primaryChanged();
 
 private:
+    float twips(int rootPixels) const;
     void setNames();
     void setIcon();
     void keyPress(XKeyEvent& event);
     void followShield();
     bool targetMapped() const;
+    void keepTip();
     void settle();
 
     Connection& connection_;
@@ -62,10 +67,12 @@ private:
     EventLoop& loop_;
     Window window_;
     KeptWindow kept_;
+    ForeignChildren children_;
     ScreenCovering covering_;
     unsigned shieldGeneration_ = 0;
     std::unique_ptr<InputMethod> inputMethod_;
     BackBuffer buffer_;
+    std::unique_ptr<TooltipWindow> tip_;
     // Where the window stands in root pixels, or is about to.
     forms::PixelRect placed_{};
     bool mapped_ = false;

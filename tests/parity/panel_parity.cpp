@@ -3,7 +3,7 @@
 // everything else (frame, skin pictures, body, scan lines, edges of the
 // box and the button, the icon) must be identical. With --whole, two
 // pictures of any state and size are compared in every pixel, text too,
-// as the reference pictures are.
+// as the reference pictures are, and their transparency.
 //
 //   panel_parity [--whole] REFERENCE.png OTHER.png [DIFF.png]
 //
@@ -36,6 +36,7 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top to bottom
+    std::vector<std::uint8_t> alpha;  // 255 where opaque (a picture without alpha)
 };
 
 bool load(const char* path, Image& image) {
@@ -50,9 +51,13 @@ bool load(const char* path, Image& image) {
         image.height = cairo_image_surface_get_height(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         int stride = cairo_image_surface_get_stride(surface);
+        bool withAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
         for (int y = 0; y < image.height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < image.width; ++x) image.rgb.push_back(row[x] & 0x00FFFFFF);
+            for (int x = 0; x < image.width; ++x) {
+                image.rgb.push_back(row[x] & 0x00FFFFFF);
+                image.alpha.push_back(withAlpha ? static_cast<std::uint8_t>(row[x] >> 24) : 255);
+            }
         }
     }
     cairo_surface_destroy(surface);
@@ -130,15 +135,16 @@ int main(int argc, char** argv) {
             if (inText(areas, x, y)) continue;
             ++compared;
             std::size_t i = static_cast<std::size_t>(y) * reference.width + x;
-            if (reference.rgb[i] == other.rgb[i]) continue;
+            if (reference.rgb[i] == other.rgb[i] && reference.alpha[i] == other.alpha[i]) continue;
             differs[i] = true;
             left = std::min(left, x);
             top = std::min(top, y);
             right = std::max(right, x + 1);
             bottom = std::max(bottom, y + 1);
             if (++different <= 10) {
-                std::printf("  at %d,%d: #%06X and #%06X\n", x, y, static_cast<unsigned>(reference.rgb[i]),
-                            static_cast<unsigned>(other.rgb[i]));
+                std::printf("  at %d,%d: #%06X alpha %u and #%06X alpha %u\n", x, y,
+                            static_cast<unsigned>(reference.rgb[i]), reference.alpha[i],
+                            static_cast<unsigned>(other.rgb[i]), other.alpha[i]);
             }
         }
     }

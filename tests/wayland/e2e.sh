@@ -24,6 +24,7 @@ source "$here/output_cases.sh"
 source "$here/input_cases.sh"
 source "$here/connection_cases.sh"
 source "$here/../text_stack.sh"
+source "$here/tooltip_cases.sh"
 
 case_first_view() {
     start_window

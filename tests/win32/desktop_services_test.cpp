@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "platform/win32/release_clip.h"
 #include "platform/win32/win32_desktop_services.h"
@@ -114,37 +115,55 @@ TEST_F(RealDesktop, OnOneMonitorTheReleaseConfinesToThePrimaryScreen) {
     EXPECT_TRUE(::EqualRect(&now, &screen));
 }
 
-struct ClipCase {
+// A desktop's monitors as GetSystemMetrics reports them: the primary
+// screen's size, and the virtual screen's corner and size.
+struct Monitors {
     const char* name;
-    ClipRect asked;
-    ClipRect primary;
-    ClipRect desktop;
-    ClipRect applied;
-    friend void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+    int width, height;
+    int left, top, wholeWidth, wholeHeight;
+    const char* released;  // the release's confinement, LEFT,TOP,RIGHT,BOTTOM
+    friend void PrintTo(const Monitors& c, std::ostream* os) { *os << c.name; }
 };
-
-class ReleaseClip : public ::testing::TestWithParam<ClipCase> {};
-
-TEST_P(ReleaseClip, WidensOnlyTheWholePrimaryScreenToTheWholeDesktop) {
-    const ClipCase& c = GetParam();
-    EXPECT_EQ(clipToApply(c.asked, c.primary, c.desktop), c.applied);
+const Monitors* measured = nullptr;
+int metricOf(int index) {
+    switch (index) {
+    case SM_CXSCREEN: return measured->width;
+    case SM_CYSCREEN: return measured->height;
+    case SM_XVIRTUALSCREEN: return measured->left;
+    case SM_YVIRTUALSCREEN: return measured->top;
+    case SM_CXVIRTUALSCREEN: return measured->wholeWidth;
+    case SM_CYVIRTUALSCREEN: return measured->wholeHeight;
+    default: return 0;
+    }
+}
+std::string text(const ClipRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
 }
 
-constexpr ClipRect kPrimary{0, 0, 1920, 1080};
-constexpr ClipRect kPanel{818, 464, 1103, 617};
-constexpr ClipRect kLeftOfPrimary{-1280, 0, 1920, 1080};
-constexpr ClipRect kAboveAndRight{0, -600, 2720, 1080};
+class ReleaseClip : public ::testing::TestWithParam<Monitors> {};
+
+// The release asks for the whole primary screen and gets the rectangle
+// around every monitor, read from the system's metrics as the desktop
+// services read them; a lock's panel is confined as asked.
+TEST_P(ReleaseClip, WidensTheWholePrimaryScreenToTheRectangleAroundEveryMonitor) {
+    const Monitors& c = GetParam();
+    measured = &c;
+    Screens screens = readScreens(&metricOf);
+    ClipRect release{0, 0, c.width, c.height};
+    EXPECT_EQ(text(clipToApply(release, screens.primary, screens.wholeDesktop)), c.released);
+    ClipRect panel{369, 307, 654, 460};
+    EXPECT_EQ(text(clipToApply(panel, screens.primary, screens.wholeDesktop)), text(panel));
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Monitors, ReleaseClip,
-    ::testing::Values(ClipCase{"OneMonitorRelease", kPrimary, kPrimary, kPrimary, kPrimary},
-                      ClipCase{"OneMonitorLock", kPanel, kPrimary, kPrimary, kPanel},
-                      ClipCase{"SecondOnTheLeftRelease", kPrimary, kPrimary, kLeftOfPrimary, kLeftOfPrimary},
-                      ClipCase{"SecondOnTheLeftLock", kPanel, kPrimary, kLeftOfPrimary, kPanel},
-                      ClipCase{"SecondAboveRightRelease", kPrimary, kPrimary, kAboveAndRight, kAboveAndRight},
-                      ClipCase{"WholeDesktopAsked", kLeftOfPrimary, kPrimary, kLeftOfPrimary, kLeftOfPrimary},
-                      ClipCase{"PrimaryOfAnotherSize", {0, 0, 1024, 768}, kPrimary, kLeftOfPrimary,
-                               {0, 0, 1024, 768}}),
-    kestavo::testing::caseName<ClipCase>);
+    Desktops, ReleaseClip,
+    ::testing::Values(Monitors{"one monitor", 1024, 768, 0, 0, 1024, 768, "0,0,1024,768"},
+                      Monitors{"two side by side", 1024, 768, 0, 0, 2048, 768, "0,0,2048,768"},
+                      Monitors{"three side by side", 1024, 768, 0, 0, 3072, 768, "0,0,3072,768"},
+                      Monitors{"the second on the left", 1920, 1080, -1280, 0, 3200, 1080, "-1280,0,1920,1080"},
+                      Monitors{"the second above and right", 1920, 1080, 0, -600, 2720, 1680, "0,-600,2720,1080"}),
+    kestavo::testing::caseName<Monitors>);
 
 TEST_F(RealDesktop, MakesAWindowTopmostWithoutMovingIt) {
     HWND window = ::CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 40, 30, 20, 10, nullptr, nullptr, nullptr,

@@ -346,3 +346,27 @@ check "--locked is refused, naming Win+L, with status 2" \
 command_line refusal --version --bogus
 check "'--version --bogus' is refused, with status 2" "$(grep -c -- "--bogus'" <<<"$cli_err" || true),$cli_status" 1,2
 check "and no panel ran meanwhile" "$(field window "$(state)")" 0
+
+echo "-- the event log's messages"
+# The message table is a resource of its own type, 11 (RT_MESSAGETABLE).
+check "kestavo.exe holds the event log's message table" \
+  "$(x86_64-w64-mingw32-objdump -p "$kestavo_exe" | sed -n '/Resource Directory section/,$p' |
+    grep -cE '^[0-9a-f]+   Entry: ID: 0x00000b,' || true)" 1
+check "which describes each of its five ids with the event's words" \
+  "$(probe eventmessages "$(winepath -w "$kestavo_exe")")" "1=WORDS 2=WORDS 3=WORDS 4=WORDS 5=WORDS"
+# The zip README's commands, run by a Command Prompt, with this build's folder.
+readme_command() { # readme_command add|delete
+  local folder
+  folder=$(winepath -w "$(dirname "$kestavo_exe")")
+  grep -m 1 "^  reg $1 " "$build/packaging/README.txt" | tr -d '\r' | sed "s|FOLDER|${folder//\\/\\\\}|" \
+    >"$work/reg-$1.bat"
+  wine cmd /c "$(winepath -w "$work/reg-$1.bat")" >/dev/null 2>&1 || true
+}
+source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestavo'
+readme_command add
+check "the README's command registers kestavo.exe as the source's message file" \
+  "$(wine reg query "$source_key" /v EventMessageFile 2>/dev/null | tr -d '\r' |
+    awk '/EventMessageFile/ { print $2, $3 }')" "REG_EXPAND_SZ $(winepath -w "$kestavo_exe")"
+readme_command delete
+check "and its other command takes the source away" \
+  "$(if wine reg query "$source_key" >/dev/null 2>&1; then echo there; else echo gone; fi)" gone

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/event_log_attempt_log.h"
@@ -122,6 +123,23 @@ TEST_F(EventLog, WithoutASourceEveryEventIsDroppedQuietly) {
     }
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "register");
+}
+
+// The program's message table describes every id it reports with the
+// event's words alone: the Event Viewer shows them as they were written.
+TEST_F(EventLog, TheMessageTableDescribesEachIdWithTheEventsWords) {
+    for (LockEvent event : {LockEvent::Locked, LockEvent::WrongPassword, LockEvent::Unlocked,
+                            LockEvent::EmergencyExitLocked, LockEvent::EmergencyExitUnlocked}) {
+        std::string_view words = describe(event);
+        std::wstring wide(words.begin(), words.end());
+        DWORD_PTR insertions[] = {reinterpret_cast<DWORD_PTR>(wide.c_str())};
+        wchar_t shown[256] = {};
+        DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                                        ::GetModuleHandleW(nullptr), eventIdOf(event), 0, shown, 256,
+                                        reinterpret_cast<va_list*>(insertions));
+        EXPECT_NE(length, 0u) << "no message for id " << eventIdOf(event);
+        EXPECT_EQ(std::wstring(shown), wide) << eventIdOf(event);
+    }
 }
 
 // The system's own calls pass through unchanged: under Wine the source

@@ -1,7 +1,7 @@
 # Other programs against kestavo.exe, as hostile ones would push at it:
 # messages that would end it, styles, regions and parents that would hide
 # it, a rival for the foreground under a flood of messages, a read of its
-# memory, and a second panel. Sourced by scripts/test_windows.sh after
+# memory, keys and clicks forged with messages, and a second panel. Sourced by scripts/test_windows.sh after
 # lib.sh; each check waits for a state, never for a length of time.
 
 # What the panel keeps whatever others do, as the probe's conditions.
@@ -117,6 +117,84 @@ xdotool key --repeat 8 --delay 20 BackSpace
 type_and_enter "$password"
 wait_state saver=0 >/dev/null
 no_trace "after the unlock"
+xdotool key Escape
+wait_panel_end
+
+echo "-- keys and clicks that another program posts or sends"
+# Each kind types its text and Enter with messages alone
+# (tests/win32/forged_keys.h), and the keyboard's F1 behind them shows the
+# about box once the panel has served them. The event log's warnings, a
+# wrong password among them, go to the panel's log.
+forgeries=(post-char post-keydown post-syskeydown post-imechar post-unichar send-char send-keydown send-syskeydown
+  send-imechar)
+forge() { # forge forge KIND TEXT | forge forge-click post|send X Y
+  intruder "$@" >/dev/null
+  probe messagebox >/dev/null
+}
+wrong_attempts() { grep -c 'wrong password' "$work/kestavo.log" || true; }
+logged_panel() { WINEDEBUG=-all,warn+eventlog start_panel; }
+# A forgery that got through may have locked the panel with a password
+# that nobody typed: the exit chord ends it, and the next case has a new one.
+unless_locked() { # unless_locked DESCRIPTION
+  local saver
+  saver=$(field saver "$(state)")
+  check "$1" "$saver" 0
+  [[ $saver == 0 ]] || { exit_chord; logged_panel; }
+}
+# What the box holds, gone: the keyboard's Shift+Home and Backspace.
+empty_box() { click_at 120 56; xdotool key End shift+Home BackSpace; }
+logged_panel
+for kind in "${forgeries[@]}"; do
+  forge forge "$kind" forged
+  unless_locked "unlocked: text and Enter as $kind lock nothing"
+done
+for how in post send; do
+  forge forge-click "$how" 140 100  # Command1, at the window's client position
+  unless_locked "unlocked: a $how click on the button locks nothing"
+done
+lock_with "x"
+type_and_enter "x"
+check "the keyboard's password locks and unlocks: no forged character went into the box" \
+  "$(field saver "$(wait_state saver=0)")" 0
+lock_with "x"
+for kind in "${forgeries[@]}"; do
+  before=$(wrong_attempts)
+  forge forge "$kind" zz
+  check "locked: text and Enter as $kind try no password" "$(($(wrong_attempts) - before)),$(field saver "$(state)")" \
+    0,1
+done
+for how in post send; do
+  before=$(wrong_attempts)
+  forge forge-click "$how" $((wl + 140)) $((wt + 100))
+  check "locked: a $how click on the button tries no password" "$(($(wrong_attempts) - before)),$(field saver "$(state)")" \
+    0,1
+done
+empty_box
+type_and_enter "x"
+check "the keyboard's password still unlocks" "$(field saver "$(wait_state saver=0)")" 0
+exit_chord
+
+start_panel
+lock_with "Geheim42"
+# Straight to the file, which the check reads as it grows.
+wine "$build/tests/win32/kestavo_intruder.exe" backspaces >"$work/flood.out" 2>>"$work/intruder.err" &
+other_pid=$!
+poll grep -q '^flooding=1' "$work/flood.out" || fail "the Backspace flood did not start"
+type_and_enter "Geheim42"
+check "a Backspace forged every 10 ms spoils no unlock" "$(field saver "$(wait_state saver=0)")" 0
+wait "$other_pid" || true
+other_pid=
+forged=$(field forged "$(tr -d '\r' <"$work/flood.out")")
+if ((${forged:-0} > 0)); then pass "while $forged were forged"; else fail "no Backspace was forged"; fi
+exit_chord
+
+# The system counts SendInput as the keyboard, as an on-screen keyboard's
+# keys must count: they type.
+start_panel
+intruder sendinput Geheim42 >/dev/null
+check "SendInput's keys type and lock, as an on-screen keyboard's do" "$(field saver "$(wait_state saver=1)")" 1
+type_and_enter "Geheim42"
+check "and the password that they typed unlocks" "$(field saver "$(wait_state saver=0)")" 0
 xdotool key Escape
 wait_panel_end
 

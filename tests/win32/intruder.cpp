@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/win32/forged_keys.h"
 #include "tests/win32/panel_window.h"
 
 namespace {
@@ -23,16 +24,22 @@ void send(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
                 static_cast<unsigned long long>(answer), ::IsWindow(panel) ? 1 : 0);
 }
 
-// F1 behind what was posted: posted messages are served in order, so once
-// the about box shows (kestavo_probe messagebox), the panel has served it.
-void markServed(HWND panel) {
-    ::PostMessageW(panel, WM_KEYDOWN, VK_F1, 1);
-    std::printf("posted=1\n");
+// F1 from the keyboard behind what was posted: a window takes its posted
+// messages before its input, so once the about box shows (kestavo_probe
+// messagebox), the panel has served them. A posted F1 would be no key.
+void markServed() {
+    INPUT presses[2]{};
+    for (INPUT& input : presses) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_F1;
+    }
+    presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    std::printf("posted=1 marked=%u\n", ::SendInput(2, presses, sizeof(INPUT)));
 }
 
 void post(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
     ::PostMessageW(panel, message, wParam, lParam);
-    markServed(panel);
+    markServed();
 }
 
 // Returns once the panel's thread has done it: other programs' calls on a
@@ -106,7 +113,8 @@ void adoptAndWait(HWND panel) {
 }
 
 // A topmost window of ours shown over the middle of `target`, until one
-// of the panel's windows lies over that point again.
+// of the panel's windows lies over that point again; then the class of
+// the window that lies there.
 void windowOver(HWND target) {
     RECT r{};
     ::GetWindowRect(target, &r);
@@ -121,7 +129,11 @@ void windowOver(HWND target) {
         above = ::WindowFromPoint(middle) == ours;
         if (above) ::Sleep(10);
     }
-    std::printf("covered=%d\n", above ? 0 : 1);
+    wchar_t top[64] = L"none";
+    if (HWND there = ::WindowFromPoint(middle)) ::GetClassNameW(there, top, 64);
+    char name[64] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, top, -1, name, sizeof name, nullptr, nullptr);
+    std::printf("covered=%d top=%s\n", above ? 0 : 1, name);
 }
 
 void addExStyle(HWND panel, LONG_PTR bits) {
@@ -130,13 +142,17 @@ void addExStyle(HWND panel, LONG_PTR bits) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestavo_intruder [--cover] ACTION\n"
+                 "usage: kestavo_intruder [--cover|--tip] ACTION\n"
                  "  ACTION: close | endsession | post-close | post-sysclose | hide | minimize | notopmost |\n"
                  "          move | resize | quit-thread | quit-window | post-destroy | send-destroy | region |\n"
                  "          parent-and-leave | parent-and-wait | owner-and-leave | layered | child-style |\n"
                  "          disable | enable | window-over | display-change |\n"
-                 "          post-chord X Y | keystate-chord X Y | keyboard-chord X Y\n"
-                 "  --cover: at the cover of the first monitor other than the primary\n");
+                 "          post-chord X Y | keystate-chord X Y | keyboard-chord X Y |\n"
+                 "          forge KIND TEXT | forge-click post|send X Y | backspaces | sendinput TEXT\n"
+                 "  KIND: post-char | post-keydown | post-syskeydown | post-imechar | post-unichar |\n"
+                 "        send-char | send-keydown | send-syskeydown | send-imechar (tests/win32/forged_keys.h)\n"
+                 "  --cover: at the cover of the first monitor other than the primary\n"
+                 "  --tip: at the close button's tip\n");
     return 2;
 }
 
@@ -144,13 +160,16 @@ int usage() {
 
 int main(int argc, char** argv) {
     bool atCover = argc > 1 && std::string(argv[1]) == "--cover";
-    if (atCover) {
+    bool atTip = argc > 1 && std::string(argv[1]) == "--tip";
+    if (atCover || atTip) {
         --argc;
         ++argv;
     }
     std::string action = argc > 1 ? argv[1] : "";
-    // The cover is pushed at as the panel is.
-    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr) : panelWindow();
+    // The cover and the tip are pushed at as the panel is.
+    HWND panel = atCover ? ::FindWindowW(L"KestavoCover", nullptr)
+                 : atTip ? ::FindWindowW(L"KestavoTip", nullptr)
+                         : panelWindow();
     if (panel == nullptr) {
         std::printf("window=0\n");
         return 0;
@@ -158,6 +177,8 @@ int main(int argc, char** argv) {
     bool atPoint = argc == 4;
     int x = atPoint ? std::atoi(argv[2]) : 0;
     int y = atPoint ? std::atoi(argv[3]) : 0;
+    std::string given = argc > 2 ? argv[argc - 1] : "";
+    std::wstring text(given.begin(), given.end());  // ASCII
     if (action == "close") {
         send(panel, WM_CLOSE, 0, 0);
     } else if (action == "endsession") {
@@ -178,7 +199,7 @@ int main(int argc, char** argv) {
         place(panel, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
     } else if (action == "quit-thread") {
         ::PostThreadMessageW(::GetWindowThreadProcessId(panel, nullptr), WM_QUIT, 0, 0);
-        markServed(panel);
+        markServed();
     } else if (action == "quit-window") {
         post(panel, WM_QUIT, 0, 0);
     } else if (action == "post-destroy") {
@@ -216,6 +237,16 @@ int main(int argc, char** argv) {
         chordThroughKeyState(panel, x, y);
     } else if (action == "keyboard-chord" && atPoint) {
         chordThroughKeyboardInput(panel, x, y);
+    } else if (action == "forge" && argc == 4) {
+        if (!kestavo::testing::forgeTyping(panel, argv[2], text)) return usage();
+        markServed();
+    } else if (action == "forge-click" && argc == 5) {
+        kestavo::testing::forgeClick(panel, std::string(argv[2]) == "send", std::atoi(argv[3]), std::atoi(argv[4]));
+        markServed();
+    } else if (action == "backspaces") {
+        kestavo::testing::floodBackspaces(panel);
+    } else if (action == "sendinput" && argc == 3) {
+        kestavo::testing::typeThroughSendInput(text);
     } else {
         return usage();
     }

@@ -10,10 +10,18 @@
 # The form's back colour, &H007E7D7C&, as a screen pixel.
 grey=7C7D7E
 
+# The rectangle around the primary monitor and RECTS.
+whole_desktop() { # whole_desktop RECTS
+  tr '/' '\n' <<<"$1" | awk -F, -v sw="$sw" -v sh="$sh" 'BEGIN { l = 0; t = 0; r = sw; b = sh }
+    { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 }
+    END { printf "%d,%d,%d,%d\n", l, t, r, b }'
+}
+
 covered_monitors() { # covered_monitors RECTS
-  local rects=$1 count r
+  local rects=$1 count r desktop s
   count=$(tr '/' '\n' <<<"$rects" | wc -l)
   start_panel
+  desktop=$(whole_desktop "$rects")
   check "unlocked: no monitor is covered" "$(field covers "$(state)")" 0
   lock_with "x"
   expect_state "locked: every other monitor is covered ($rects)" covers="$count" coverrects="$rects" \
@@ -33,11 +41,15 @@ covered_monitors() { # covered_monitors RECTS
     expect_state "a cover under $attack comes back" covers="$count" coverrects="$rects" $(kept_locked)
   done
 
+  # The release widens the confinement to every monitor, not the primary alone.
   type_and_enter "x"
-  expect_state "unlocked: the covers go" covers=0 saver=0
+  expect_state "unlocked: the covers go, and the pointer may go anywhere ($desktop)" covers=0 saver=0 \
+    clip="$desktop"
   lock_with "x"
   expect_state "locked again: covered again" covers="$count" coverrects="$rects"
   exit_chord
   check "the exit chord ends the program" "$panel_status" 0
-  check "and takes the covers with it" "$(field covers "$(settled_state)")" 0
+  s=$(settled_state)
+  check "and takes the covers with it" "$(field covers "$s")" 0
+  check "and leaves the pointer free on every monitor" "$(field clip "$s")" "$desktop"
 }

@@ -70,6 +70,40 @@ std::string otherMonitors() {
     return where.empty() ? "none" : where;
 }
 
+// Wine keeps the screen-saver flag that a process first read for the rest
+// of its life, so a probe that waits would never see it change: where Wine
+// keeps the flag for every process, it is read there each time.
+bool screenSaverRunning() {
+    wchar_t value[4] = {};
+    DWORD size = sizeof value;
+    if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Temporary System Parameters\\Control Panel\\Desktop",
+                       L"WINE_ScreenSaverRunning", RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS) {
+        return value[0] == L'1';
+    }
+    BOOL running = FALSE;
+    ::SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    return running != FALSE;
+}
+
+// The close button's tip, shown: a window of its own, owned by the panel,
+// that never takes the activation; "none" for its rectangle when it hides.
+struct Tip {
+    bool shown = false;
+    std::string where = "none";
+    bool owned = false;
+    bool inert = false;  // a topmost tool window that takes no activation
+};
+Tip tip(HWND panel) {
+    HWND window = ::FindWindowW(L"KestavoTip", nullptr);
+    Tip t;
+    if (window == nullptr || !::IsWindowVisible(window)) return t;
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    LONG_PTR exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+    constexpr LONG_PTR kInert = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    return {true, rect(r), panel != nullptr && ::GetWindow(window, GW_OWNER) == panel, (exStyle & kInert) == kInert};
+}
+
 std::vector<Field> state() {
     HWND panel = panelWindow();
     RECT window{};
@@ -86,8 +120,7 @@ std::vector<Field> state() {
     bool region = panel != nullptr && ::GetWindowRgnBox(panel, &regionBox) != ERROR;
     RECT clip{};
     ::GetClipCursor(&clip);
-    BOOL saver = FALSE;
-    ::SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &saver, 0);
+    bool saver = screenSaverRunning();
     POINT cursor{};
     ::GetCursorPos(&cursor);
     auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
@@ -95,6 +128,7 @@ std::vector<Field> state() {
     auto down = [](int button) { return (::GetAsyncKeyState(button) & 0x8000) != 0; };
     int buttons = (down(VK_LBUTTON) ? 1 : 0) | (down(VK_RBUTTON) ? 2 : 0) | (down(VK_MBUTTON) ? 4 : 0);
     std::pair<int, std::string> shownCovers = covers();
+    Tip shownTip = tip(panel);
     return {{"window", flag(panel != nullptr)},
             {"rect", rect(window)},
             {"topmost", flag(topmost)},
@@ -102,7 +136,7 @@ std::vector<Field> state() {
             {"iconic", flag(panel != nullptr && ::IsIconic(panel))},
             {"foreground", flag(panel != nullptr && ::GetForegroundWindow() == panel)},
             {"clip", rect(clip)},
-            {"saver", flag(saver != FALSE)},
+            {"saver", flag(saver)},
             {"cursor", text("%ld,%ld", cursor.x, cursor.y)},
             {"buttons", std::to_string(buttons)},
             {"screen", text("%ld,%ld", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))},
@@ -113,7 +147,11 @@ std::vector<Field> state() {
             {"region", flag(region)},
             {"owned", flag(panel != nullptr && ::GetWindow(panel, GW_OWNER) != nullptr)},
             {"covers", std::to_string(shownCovers.first)},
-            {"coverrects", shownCovers.second}};
+            {"coverrects", shownCovers.second},
+            {"tip", flag(shownTip.shown)},
+            {"tiprect", shownTip.where},
+            {"tipowned", flag(shownTip.owned)},
+            {"tipinert", flag(shownTip.inert)}};
 }
 
 void print(const std::vector<Field>& fields) {
@@ -262,10 +300,34 @@ int keyWatch() {
     return 0;
 }
 
+// The event log's descriptions of the ids 1 to 5 in a program's message
+// table, as the Event Viewer formats them with the insertion "WORDS":
+// ID=TEXT each, blanks shown as "_", "none" where an id has no message.
+void eventMessages(const std::wstring& program) {
+    HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    std::string line;
+    for (DWORD id = 1; id <= 5; ++id) {
+        DWORD_PTR insertions[] = {reinterpret_cast<DWORD_PTR>(L"WORDS")};
+        wchar_t shown[256] = {};
+        DWORD length = module == nullptr
+                           ? 0
+                           : ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module, id, 0,
+                                              shown, 256, reinterpret_cast<va_list*>(insertions));
+        std::string text = length == 0 ? "none" : utf8Of(shown);
+        for (char& c : text) {
+            if (c == ' ') c = '_';
+        }
+        if (id > 1) line += ' ';
+        line.append(std::to_string(id)).append("=").append(text);
+    }
+    if (module != nullptr) ::FreeLibrary(module);
+    std::printf("%s\n", line.c_str());
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: kestavo_probe state | wait NAME=VALUE|NAME!=VALUE... | monitors | messagebox | unowned-box |\n"
-                 "                     fileicons EXE |\n"
+                 "                     fileicons EXE | eventmessages EXE |\n"
                  "                     colour X Y W H RRGGBB ge|le N | keys\n");
     return 2;
 }
@@ -287,6 +349,8 @@ int main(int argc, char** argv) {
     } else if (command == "fileicons" && argc > 2) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
         std::printf("icons=%u\n", ::ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0));
+    } else if (command == "eventmessages" && argc > 2) {
+        eventMessages(std::wstring(argv[2], argv[2] + std::strlen(argv[2])));
     } else if (command == "colour" && argc == 9) {
         auto hex = static_cast<unsigned long>(std::strtoul(argv[6], nullptr, 16));
         COLORREF rgb = RGB((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);

@@ -12,6 +12,7 @@
 
 // Last: windows.h has macros named like the project's constants.
 #include <windows.h>
+#include <imm.h>
 
 namespace kestavo::win32 {
 namespace {
@@ -64,6 +65,33 @@ TEST_F(FormWindow, APostedMoveClaimsNoButtons) {
     serveWaitingMessages();
     EXPECT_TRUE(logged("move front 0 150,150")) << "the buttons that the input state does not hold";
 }
+
+// What another program posts or sends is no input: not a key, not a
+// character, not a click on the default button.
+TEST_F(FormWindow, PostedOrSentKeysCharactersAndClicksAreNoInput) {
+    struct Forged {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const LPARAM onTheButton = MAKELPARAM(100, 100);
+    const Forged forged[] = {
+        {WM_KEYDOWN, VK_RETURN, 0x001C0001}, {WM_SYSKEYDOWN, VK_RETURN, 0x201C0001}, {WM_KEYDOWN, 'D', 0x00200001},
+        {WM_CHAR, 'a', 1},                   {WM_IME_CHAR, 'b', 1},                  {WM_UNICHAR, 'c', 1},
+        {WM_LBUTTONDOWN, MK_LBUTTON, onTheButton}, {WM_LBUTTONUP, 0, onTheButton},
+    };
+    form_.SetFocus(form_.text);
+    for (const Forged& f : forged) {
+        ::PostMessageW(hwnd_, f.message, f.wParam, f.lParam);
+        serveWaitingMessages();
+        ::SendMessageW(hwnd_, f.message, f.wParam, f.lParam);
+    }
+    EXPECT_EQ(form_.take(), std::vector<std::string>{});
+    EXPECT_EQ(form_.text.Text(), "");
+}
+
+// Keys come to the window as typed, through no input method.
+TEST_F(FormWindow, HasNoInputMethod) { EXPECT_EQ(::ImmGetContext(hwnd_), nullptr); }
 
 TEST_F(FormWindow, StaysShownWhenHidden) {
     ::ShowWindow(hwnd_, SW_HIDE);

@@ -59,6 +59,61 @@ case_locked_picture() {
     unlock secret
 }
 
+# Xft.dpi among the X resources, or GDK_SCALE, scales the panel as a
+# compositor's scale does: the screen shows to the pixel what --screenshot
+# --scale renders, unlocked and locked, and the pointer is held in the
+# scaled panel.
+scaled_pictures() { # SCALE
+    start_kestavo
+    "$kestavo_bin" --screenshot "$work/expected.png" --scale "$1"
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${pw}x$ph+$px+$py" +repage "$work/shown.png"
+    [[ $(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1) == 0 ]] ||
+        fail "at scale $1 the panel (${pw}x$ph) differs from --screenshot --scale $1 ($(identify -format %wx%h "$work/expected.png"))"
+    xdotool mousemove 0 0
+    lock secret
+    # The runtime's screen is the monitor's size at the scale, to the nearest pixel.
+    local screen
+    screen=$(awk -v w="$screen_w" -v h="$screen_h" -v s="$1" 'BEGIN { printf "%dx%d", int(w / s + 0.5), int(h / s + 0.5) }')
+    "$kestavo_bin" --screenshot "$work/locked.png" --locked --scale "$1" --screen "$screen"
+    convert "$work/locked.png" -crop "${screen_w}x$screen_h+0+0" +repage "$work/expected-locked.png"
+    eventually screen_is "$work/expected-locked.png" ||
+        fail "at scale $1 the locked screen differs from --screenshot --locked in $(differing "$work/expected-locked.png") pixels"
+    confined || fail "at scale $1 the pointer sent to 0,0 is at $(pointer_at 0 0), outside the panel at $px,$py ${pw}x$ph"
+    unlock secret
+}
+xft_dpi() { xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1"; }
+case_scale_dpi_192() {
+    xft_dpi 192
+    scaled_pictures 2
+}
+case_scale_dpi_144() {
+    xft_dpi 144
+    scaled_pictures 1.5
+}
+case_scale_gdk_scale() {
+    xft_dpi 144
+    export GDK_SCALE=2
+    scaled_pictures 2
+}
+# On the primary of two monitors the scaled lock covers the other with its
+# grey and shows the primary as --screenshot renders it there.
+case_scale_two_monitors() {
+    xft_dpi 192
+    start_monitors 400
+    locked_rect="400 0 $((screen_w - 400)) $screen_h"
+    start_kestavo
+    xdotool mousemove 0 0
+    lock secret
+    "$kestavo_bin" --screenshot "$work/locked.png" --locked --scale 2 --screen "$(((screen_w - 400) / 2))x$((screen_h / 2))"
+    convert -size "${screen_w}x$screen_h" xc:"#7C7D7E" "$work/locked.png" -geometry +400+0 -composite \
+        "$work/expected.png"
+    eventually screen_is "$work/expected.png" ||
+        fail "at scale 2 on two monitors the locked screen differs in $(differing "$work/expected.png") pixels"
+    confined || fail "the pointer sent to 0,0 is at $(pointer_at 0 0), outside the panel at $px,$py ${pw}x$ph"
+    unlock secret
+}
+
 case_cover() {
     start_kestavo
     lock secret
@@ -435,14 +490,167 @@ case_blink_timeline() {
 
 # The close button's tip goes with the pointer: its pixels are painted
 # over at once, not left on the screen until a full repaint.
-tip_pixels() { count_colour "$px" "$py" "$pw" "$ph" '#FFFFE1'; }
+tip_pixels() {
+    import -window root "$work/tip-pixels.png"
+    convert "$work/tip-pixels.png" -crop "${pw}x$ph+$px+$py" +repage -fill black +opaque '#FFFFE1' \
+        -fill white -opaque '#FFFFE1' -format '%[fx:int(mean*w*h+0.5)]' info:
+}
 case_tooltip_gone() {
     start_kestavo
     (($(tip_pixels) == 0)) || fail "the panel shows the tip's colour before any hover"
-    xdotool mousemove $((px + 273)) $((py + 12))
-    eventually eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
+    hover_close_button
+    eventually with_tip eval '(($(tip_pixels) > 20))' || fail "no tip over the close button"
     xdotool mousemove $((px + 150)) $((py + 130))
     eventually eval '(($(tip_pixels) == 0))' || fail "the tip stayed on the screen after the pointer left the button"
+}
+
+# The tip's window as the screen shows it, frame included: "X Y W H" of
+# the box around its pale yellow, grown by the frame, a pixel of the
+# panel's (tip_scale below); nothing when no tip shows.
+tip_rect() {
+    import -window root "$work/tip-screen.png"
+    local box w h x y
+    box=$(convert "$work/tip-screen.png" -fill black +opaque '#FFFFE1' -fill white -opaque '#FFFFE1' \
+        -format '%@' info: 2>/dev/null) || return 1
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+    ((w > 0 && h > 0)) || return 1
+    echo "$((x - tip_scale)) $((y - tip_scale)) $((w + 2 * tip_scale)) $((h + 2 * tip_scale))"
+}
+# The tip's pixels, frame and text, as --screenshot --hover shows them at
+# the display's scale (tip_scale, 1 unless told), and its size there in
+# tip_w and tip_h.
+tip_scale=1
+expected_tip() {
+    "$kestavo_bin" --screenshot "$work/hover.png" --hover --scale "$tip_scale"
+    local box
+    box=$(convert "$work/hover.png" -alpha off -fill black +opaque '#FFFFE1' -fill white -opaque '#FFFFE1' -format '%@' info:)
+    [[ $box =~ ^([0-9]+)x([0-9]+) ]] || fail "no tip in --screenshot --hover"
+    tip_w=$((BASH_REMATCH[1] + 2 * tip_scale)) tip_h=$((BASH_REMATCH[2] + 2 * tip_scale))
+}
+# tip_shows X Y: the tip stands at X, Y, whole, every pixel as the
+# screenshot shows it: no window and no edge cuts any of it.
+tip_shows() {
+    local at
+    read -r -a at < <(tip_rect) || return 1
+    ((at[0] == $1 && at[1] == $2)) || return 1
+    convert "$work/tip-screen.png" -crop "${at[2]}x${at[3]}+${at[0]}+${at[1]}" +repage -alpha off "$work/tip-shown.png"
+    ((at[2] == tip_w && at[3] == tip_h)) || return 1
+    convert "$work/hover.png" -crop "${at[2]}x${at[3]}+$((273 * tip_scale))+$((32 * tip_scale))" +repage -alpha off \
+        "$work/tip-expected.png"
+    [[ $(compare -metric AE "$work/tip-shown.png" "$work/tip-expected.png" null: 2>&1) == 0 ]]
+}
+tip_gone() { ! tip_rect >/dev/null; }
+# The pointer comes to rest on the close knob; its tip shows 20 pixels
+# below it, from the hover delay on for 5 s.
+hover_close_button() {
+    xdotool mousemove $((px + 150 * tip_scale)) $((py + 130 * tip_scale)) \
+        mousemove $((px + 273 * tip_scale)) $((py + 12 * tip_scale))
+    hovered_at=${EPOCHREALTIME/./}
+}
+# with_tip CHECK...: CHECK while the tip is up. A tip that timed out before
+# a busy machine came to look is called up again, once it should have
+# gone by itself: only a tip that is up is checked.
+# While locked, the tip lies in the shield where the server composites
+# (tip_in=shield).
+tip_in=
+with_tip() {
+    if ! tip=$("$probe" tip $tip_in); then
+        if ((${EPOCHREALTIME/./} - hovered_at > 6000000)); then hover_close_button; fi
+        return 1
+    fi
+    "$@"
+}
+
+# The tip is a window of its own beside the pointer: it reaches beyond the
+# panel where the screen has room, and moves left only as far as the
+# screen's edge needs, whole, where the panel stands at that edge. It
+# never takes the focus, and stays above what another client raises.
+case_tooltip_whole() {
+    start_kestavo
+    expected_tip
+    hover_close_button
+    eventually with_tip tip_shows $((px + 273)) $((py + 32)) ||
+        fail "the tip is not whole beside the pointer (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
+    ((273 + tip_w > pw)) || fail "the tip stays inside the panel"
+    focused || fail "the tip took the focus"
+    eventually with_tip "$probe" cover "$tip" 2000 || fail "another client's window stayed above the tip"
+    # Dragged to the screen's right edge by the title strip.
+    xdotool mousemove $((px + 40)) $((py + 5)) mousedown 1 mousemove $((screen_w - pw + 40)) $((py + 5)) mouseup 1
+    eventually geometry_is "$((screen_w - pw)) $py $pw $ph" || fail "the drag left the window at $(geometry)"
+    px=$((screen_w - pw))
+    hover_close_button
+    eventually with_tip tip_shows $((screen_w - tip_w)) $((py + 32)) ||
+        fail "the tip at the screen's edge is not whole (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
+    focused || fail "the tip took the focus"
+}
+
+# Every effect of the lock in force with the tip up, checked without
+# moving the pointer: the tip lies above the form, or in the shield.
+lock_holds_with_tip() {
+    alive && locked_geometry && window_kept && grab_is keyboard AlreadyGrabbed && grab_is pointer AlreadyGrabbed &&
+        [[ $("$probe" stack "$tip" "$win") == top || $("$probe" stack "$win") == top ]]
+}
+
+# With two monitors, a tip that would reach across their border stays
+# whole on the monitor that holds the pointer, as it stays on the screen.
+case_tooltip_monitors() {
+    start_monitors 512
+    start_kestavo
+    expected_tip
+    # Dragged onto the left monitor, its right edge on the border.
+    xdotool mousemove $((px + 40)) $((py + 5)) mousedown 1 mousemove $((512 - pw + 40)) $((py + 5)) mouseup 1
+    eventually geometry_is "$((512 - pw)) $py $pw $ph" || fail "the drag left the window at $(geometry)"
+    px=$((512 - pw))
+    hover_close_button
+    eventually with_tip tip_shows $((512 - tip_w)) $((py + 32)) ||
+        fail "the tip is not whole on the left monitor (at $(tip_rect), pointer at $((px + 273)),$((py + 12)))"
+}
+
+# At the display's scale the tip is as large as the panel's pixels are,
+# 20 of them below the pointer, every pixel as --screenshot --scale draws it.
+case_tooltip_scale2() {
+    xft_dpi 192
+    tip_scale=2
+    start_kestavo
+    expected_tip
+    hover_close_button
+    eventually with_tip tip_shows $((px + 546)) $((py + 64)) ||
+        fail "the tip at scale 2 is not whole beside the pointer (at $(tip_rect), ${tip_w}x$tip_h expected)"
+}
+
+# Above a locked panel and whatever covers the screen with it, the lock
+# held all the while; gone once the pointer leaves the close button.
+case_tooltip_locked() {
+    start_kestavo
+    expected_tip
+    lock secret
+    [[ $with_wm == no-composite ]] || tip_in=shield
+    hover_close_button
+    eventually with_tip tip_shows $((px + 273)) $((py + 32)) || fail "no whole tip above the locked panel (at $(tip_rect))"
+    with_tip lock_holds_with_tip || fail "the tip broke the lock: $(lock_state)"
+    # Without the shield, another client's window can lie above the
+    # lock's: the lock comes back on top, the tip above it.
+    if [[ $with_wm == no-composite ]]; then
+        eventually with_tip "$probe" cover "$tip" 2000 || fail "another client's window stayed above the tip"
+    fi
+    xdotool mousemove $((px + 150)) $((py + 130))
+    eventually tip_gone || fail "the tip stayed after the pointer left the close button"
+    confined || fail "the pointer left the locked panel"
+    unlock secret
+}
+
+# Straight out of the window from the close button, with no move over the
+# panel on the way: the tip goes, and comes again when the pointer comes
+# back, as it would not had it only timed out.
+case_tooltip_leaves() {
+    start_kestavo
+    hover_close_button
+    eventually with_tip true || fail "no tip over the close button"
+    xdotool mousemove $((px + pw + 20)) $((py + 12))
+    eventually tip_gone || fail "the tip stayed after the pointer left the window"
+    xdotool mousemove $((px + 273)) $((py + 12))
+    eventually "$probe" tip || fail "no tip when the pointer came back"
 }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }

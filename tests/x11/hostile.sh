@@ -144,6 +144,19 @@ cover_attack() {
     eventually lock_holds || fail "the lock did not hold after the attack on the cover"
     unlock "$password"
 }
+case_inside_cover() {
+    start_monitors 400
+    locked_rect="400 0 $((screen_w - 400)) $screen_h"
+    start_kestavo
+    expected_panel $((screen_w - 400)) "$screen_h"
+    xdotool mousemove 0 0
+    lock "$password"
+    eventually locked_screen || fail "not every monitor showed the grey field and the panel before the attack"
+    window_inside cover || fail "no window could be mapped inside the cover"
+    eventually locked_screen || fail "a window inside the cover shows"
+    eventually lock_holds || fail "the lock did not hold after a window was mapped inside the cover"
+    unlock "$password"
+}
 case_cover_unmap() { cover_attack unmap; }
 case_cover_lower() { cover_attack lower; }
 case_cover_move() { cover_attack move; }
@@ -227,6 +240,12 @@ redirect_lock() { stays redirected "$rival" redirect "$win"; }
 case_redirect_lock() { seen_attack redirect_lock; }
 case_redirect_children() { seen_attack stays redirected "$rival" redirect-children; }
 case_overlay_drawn() { seen_attack stays drawn "$rival" overlay draw; }
+# A window of another client's own inside one of the lock's, above what it
+# shows: it goes, and the lock shows again.
+window_inside() { stays inside "$rival" inside "$1" "$win"; }
+case_inside_form() { seen_attack window_inside form; }
+case_inside_shield() { seen_attack window_inside shield; }
+case_inside_overlay() { seen_attack window_inside overlay; }
 case_overlay_unmap() { seen_attack "$rival" overlay unmap; }
 case_overlay_lower() { seen_attack "$rival" overlay lower; }
 case_overlay_move() { seen_attack "$rival" overlay move; }
@@ -307,6 +326,75 @@ case_forged_unlocked() {
     eventually ended || fail "the real Esc did not end the program"
 }
 
+# The server's own grab-breaking key (XKB's grab:break_actions) ends every
+# grab: the lock takes them again, the pointer's confinement too.
+case_grab_break() {
+    need setxkbmap
+    setxkbmap -option grab:break_actions || fail "setxkbmap could not set grab:break_actions"
+    attack xdotool key XF86Ungrab
+}
+
+# Key and button maps that another client changes while locked. The keys
+# are still read through the keymap that held when the lock began, so the
+# owner's own keys type the password; the exit chord reads the mouse's own
+# buttons. The owner types on the keys found before the attack.
+owner_keys=""
+remap_attack() { # XMODMAP_ARGUMENTS...
+    need xmodmap
+    start_kestavo
+    owner_keys=$("$probe" keycodes "$password\n") || fail "no keys type the password"
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold before the attack"
+    xmodmap "$@" || fail "xmodmap $* failed"
+    "$probe" press $owner_keys
+    eventually panel_geometry || fail "after 'xmodmap $*' the password typed on the owner's keys did not unlock"
+}
+# The keys that type 'a' type 'b' instead.
+case_keymap_a_to_b() { remap_attack -e "keycode $("$probe" keycodes a) = b B"; }
+# Every key types nothing, and no key is a modifier.
+case_keymap_cleared() {
+    local code
+    for ((code = 8; code < 256; code++)); do echo "keycode $code ="; done >"$work/cleared"
+    printf 'clear %s\n' shift lock control mod1 mod2 mod3 mod4 mod5 >>"$work/cleared"
+    remap_attack "$work/cleared"
+}
+# Buttons 1 and 3 mapped to nothing: the chord still ends the locked panel.
+case_pointer_map() {
+    need xmodmap
+    start_kestavo
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold before the attack"
+    xmodmap -e "pointer = 0 2 0 4 5 6 7 8 9 10" || fail "xmodmap could not map the buttons"
+    xdotool mousemove $((px + 225)) $((py + 95)) mousedown 1 mousedown 3 mousemove $((px + 228)) $((py + 98))
+    eventually ended || fail "with buttons 1 and 3 mapped to nothing the exit chord did not end the locked panel"
+    xdotool mouseup 3 mouseup 1
+    ended_with 0 "the exit chord"
+}
+
+# Another program of the same ordinary user reads the locked panel's
+# memory, where the password's keyed hash and its key lie side by side:
+# the kernel refuses it. As root, both run as a uid that no account has.
+case_memory_private() {
+    local as_user=()
+    if [[ $(id -u) -eq 0 ]]; then
+        need setpriv
+        local uid=65501
+        ! getent passwd "$uid" >/dev/null || fail "uid $uid belongs to an account"
+        as_user=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
+    fi
+    kestavo_as=("${as_user[@]}")
+    start_kestavo
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold"
+    local heap answer
+    heap=$(awk '/\[heap\]/ {split($1, r, "-"); print r[1]; exit}' "/proc/$kestavo_pid/maps")
+    [[ -n $heap ]] || fail "the panel has no heap"
+    answer=$("${as_user[@]}" "$probe" read-memory "$kestavo_pid" "$heap") &&
+        fail "another program of the same user read the locked panel's memory"
+    [[ $answer == "Permission denied" ]] || fail "reading the panel's memory failed otherwise: $answer"
+    unlock "$password"
+}
+
 # Every signal whose default action ends a process and that can be caught.
 catchable=(HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM TERM STKFLT XCPU XFSZ VTALRM PROF IO PWR SYS
     RTMIN RTMAX PIPE)
@@ -376,8 +464,10 @@ case_randr_monitors() {
 # which begins at 0 again.
 case_primary_leaves_panel() { monitors_come_and_go 600 "screen_w - 285" "px - 600"; }
 
-# Any client may set a primary monitor of any size: a tiny one still leaves
-# no part of the desktop to see, a huge one counts only as far as the root.
+# Any client may set a primary monitor of any size. One too small for the
+# panel counts as the whole screen: the panel, and the pointer held in it,
+# stay wholly on the screen and show, and the desktop stays hidden. A huge
+# one counts only as far as the root.
 set_monitor() { # W H X Y
     "$probe" monitor "$@" >"$work/monitor" &
     monitors_pid=$!
@@ -388,14 +478,30 @@ desktop_hidden() { ! shows_colour 0 0 "$screen_w" "$screen_h" '#3060C0'; }
 case_tiny_monitor() {
     start_normal_window 10 10 300 200
     start_kestavo
+    expected_panel "$screen_w" "$screen_h"
+    xdotool mousemove 0 0
     lock "$password"
     set_monitor 10 10 0 0
-    locked_rect="0 0 10 10"
-    # Larger than the screen, the panel is centred on it.
-    px=$(((10 - 285) / 2 - 1))
-    py=$(((10 - 153) / 2 - 1))
     eventually lock_holds || fail "the lock did not hold on a tiny primary monitor: $(geometry)"
+    eventually locked_screen || fail "with a tiny primary monitor the panel does not show where it stood"
     eventually desktop_hidden || fail "with a tiny primary monitor the desktop shows"
+    unlock "$password"
+}
+# Set before the panel starts: the panel starts wholly on the screen.
+panel_shows() {
+    "$kestavo_bin" --screenshot "$work/expected.png"
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "285x153+$px+$py" +repage "$work/shown.png"
+    [[ $(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1) == 0 ]]
+}
+case_tiny_monitor_at_start() {
+    set_monitor 10 10 0 0
+    start_kestavo
+    ((px >= 0 && py >= 0 && px + pw <= screen_w && py + ph <= screen_h)) ||
+        fail "with a tiny primary monitor the panel starts at $px,$py"
+    eventually panel_shows || fail "with a tiny primary monitor the panel does not show"
+    lock "$password"
+    eventually lock_holds || fail "the lock did not hold on a tiny primary monitor: $(geometry)"
     unlock "$password"
 }
 # A primary monitor exactly the panel's size and place: the panel's

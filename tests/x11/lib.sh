@@ -122,8 +122,12 @@ start_resizable_display() {
     export DISPLAY=":$(head -n1 "$work/nested")"
 }
 
+# A prefix that starts the panel as another user, if any.
+kestavo_as=()
 start_kestavo() {
-    "${tied[@]}" env --default-signal=INT,QUIT "$kestavo_bin" >"$work/kestavo.out" 2>"$work/kestavo.err" &
+    # The change of user comes first: it would clear the parent-death signal.
+    "${kestavo_as[@]}" "${tied[@]}" env --default-signal=INT,QUIT "$kestavo_bin" >"$work/kestavo.out" \
+        2>"$work/kestavo.err" &
     kestavo_pid=$!
     pids+=("$kestavo_pid")
     win=$("$probe" find 5000) || fail "no kestavo window"

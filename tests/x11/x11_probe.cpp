@@ -3,11 +3,15 @@
 // close a window manager would, and stacks windows of its own over it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +37,8 @@ int usage() {
         "  close WIN                send WM_DELETE_WINDOW\n"
         "  named NAME               how many windows are titled NAME, the lock's\n"
         "                           shield in the composite overlay window too\n"
+        "  tip [shield]             id of the viewable tooltip window, with shield\n"
+        "                           in the lock's shield too; status 1 if none\n"
         "  shaped WIN               'unshaped' if neither WIN's bounding nor its\n"
         "                           input shape cuts anything away\n"
         "  stack WIN...             'top' if the top viewable windows are WIN...,\n"
@@ -45,6 +52,12 @@ int usage() {
         "                           until killed\n"
         "  monitors X...            monitors side by side, split at each X, the\n"
         "                           rightmost one primary; kept until killed\n"
+        "  keycodes TEXT            the keys that type TEXT in today's keymap, as\n"
+        "                           KEYCODE or SHIFT+KEYCODE words; \\n is Return\n"
+        "  press WORD...            press and release those keys through XTest,\n"
+        "                           as the keyboard would, whatever the keymap is\n"
+        "  read-memory PID ADDRESS  read 16 bytes of another process's memory\n"
+        "                           through /proc; says how it went\n"
         "  status X Y W H MS        watch a screen rectangle until it shows yellow\n"
         "                           after red; print each look it took (red,\n"
         "                           yellow or none) and how long it lasted\n",
@@ -201,6 +214,46 @@ int named(Display* display, const char* name) {
     return 0;
 }
 
+// The viewable window of the tooltip's class ("tooltip", "Kestavo") under
+// `window`, or None.
+Window tipUnder(Display* display, Window window) {
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint)) {
+        bool match = hint.res_name != nullptr && hint.res_class != nullptr && std::strcmp(hint.res_name, "tooltip") == 0 &&
+                     std::strcmp(hint.res_class, "Kestavo") == 0;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (match && viewable(display, window)) return window;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (XQueryTree(display, window, &root, &parent, &list, &count)) {
+        for (unsigned i = 0; i < count && found == None; ++i) found = tipUnder(display, list[i]);
+        if (list != nullptr) XFree(list);
+    }
+    return found;
+}
+
+// The tip's window under the root, or with `shield` in the lock's shield.
+// Asking for the composite overlay window maps it where nobody holds it,
+// and the pointer then leaves every other window.
+int tip(Display* display, bool shield) {
+    Window root = DefaultRootWindow(display);
+    Window found = tipUnder(display, root);
+    int event = 0;
+    int error = 0;
+    if (found == None && shield && XCompositeQueryExtension(display, &event, &error)) {
+        found = tipUnder(display, XCompositeGetOverlayWindow(display, root));
+        XCompositeReleaseOverlayWindow(display, root);
+    }
+    if (found == None) return 1;
+    std::printf("0x%lx\n", found);
+    return 0;
+}
+
 int closeWindow(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -285,6 +338,69 @@ int holdKeyboard(Display* display, int ms) {
     XUngrabKeyboard(display, CurrentTime);
     XSync(display, False);
     return status == GrabSuccess ? 0 : 1;
+}
+
+// The keys a user presses to type `text` with the keymap of this moment:
+// a word per character, the key's code, with Shift's before a '+' where
+// the character is on the second level.
+int keycodes(Display* display, const std::string& text) {
+    KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    std::vector<KeySym> keysyms;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\n") == 0) {
+            keysyms.push_back(XK_Return);
+            ++i;
+        } else {
+            // Latin-1 characters are their own keysyms.
+            keysyms.push_back(static_cast<unsigned char>(text[i]));
+        }
+    }
+    std::string words;
+    for (KeySym keysym : keysyms) {
+        KeyCode code = XKeysymToKeycode(display, keysym);
+        if (code == 0) {
+            std::fprintf(stderr, "x11_probe: no key types keysym 0x%lx\n", keysym);
+            return 1;
+        }
+        if (!words.empty()) words += ' ';
+        if (XkbKeycodeToKeysym(display, code, 0, 0) != keysym) words += std::to_string(shift) + '+';
+        words += std::to_string(code);
+    }
+    std::puts(words.c_str());
+    return 0;
+}
+
+// Each word's keys go down in order and up in reverse, as typed.
+int press(Display* display, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        std::vector<unsigned> codes;
+        for (std::size_t at = 0; at <= word.size();) {
+            std::size_t plus = word.find('+', at);
+            if (plus == std::string::npos) plus = word.size();
+            codes.push_back(static_cast<unsigned>(std::stoul(word.substr(at, plus - at))));
+            at = plus + 1;
+        }
+        for (unsigned code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+        XSync(display, False);
+    }
+    return 0;
+}
+
+// What another program of the same user gets from /proc/PID/mem: "read"
+// (status 0) or the error that the kernel gave (status 1).
+int readMemory(const std::string& pid, const std::string& address) {
+    int fd = open(("/proc/" + pid + "/mem").c_str(), O_RDONLY);
+    unsigned char bytes[16];
+    ssize_t got = fd < 0 ? -1 : pread(fd, bytes, sizeof bytes, static_cast<off_t>(std::stoull(address, nullptr, 16)));
+    int error = errno;
+    if (fd >= 0) close(fd);
+    if (got > 0) {
+        std::puts("read");
+        return 0;
+    }
+    std::printf("%s\n", got == 0 ? "nothing" : std::strerror(error));
+    return 1;
 }
 
 // Says "ready" and keeps the monitors until SIGTERM. The server drops
@@ -418,6 +534,8 @@ int main(int argc, char** argv) {
         status = grab(display, argv[2]);
     } else if (command == "named" && argc == 3) {
         status = named(display, argv[2]);
+    } else if (command == "tip" && (argc == 2 || (argc == 3 && std::string(argv[2]) == "shield"))) {
+        status = tip(display, argc == 3);
     } else if (command == "shaped" && argc == 3) {
         status = shaped(display, parseWindow(argv[2]));
     } else if (command == "close" && argc == 3) {
@@ -432,6 +550,12 @@ int main(int argc, char** argv) {
         status = holdWindow(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     } else if (command == "hold-keyboard" && argc == 3) {
         status = holdKeyboard(display, std::atoi(argv[2]));
+    } else if (command == "keycodes" && argc == 3) {
+        status = keycodes(display, argv[2]);
+    } else if (command == "press" && argc >= 3) {
+        status = press(display, std::vector<std::string>(argv + 2, argv + argc));
+    } else if (command == "read-memory" && argc == 4) {
+        status = readMemory(argv[2], argv[3]);
     } else if (command == "status" && argc == 7) {
         status = watchStatus(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                           std::atoi(argv[6]));

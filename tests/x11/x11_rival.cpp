@@ -51,6 +51,10 @@ int usage() {
         "                           redirect WIN, or every child of the root, into\n"
         "                           pictures of our own (Composite, Manual); stays\n"
         "                           until killed\n"
+        "  inside form|shield|overlay|cover WIN\n"
+        "                           map a red window inside the form's window WIN,\n"
+        "                           the shield, the overlay window or the cover;\n"
+        "                           stays until killed\n"
         "  overlay draw|unmap|lower|move|shape\n"
         "                           fill the composite overlay window with red, or\n"
         "                           undo it; draw stays until killed\n"
@@ -303,6 +307,41 @@ int redirect(Display* display, Window target) {
     stay("redirected");
 }
 
+// A red window of our own mapped inside one of the lock's, above what it
+// shows: the form's window, the shield, or the overlay window beside the
+// shield. Stays until killed.
+int inside(Display* display, const std::string& where, Window form) {
+    Window root = DefaultRootWindow(display);
+    Window overlayWindow = XCompositeGetOverlayWindow(display, root);
+    Window parent = where == "overlay" ? overlayWindow : form;
+    if (where == "cover") parent = findNamed(display, "kestavo screen cover");
+    if (where == "shield") {
+        Window rootReturn = None;
+        Window up = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        parent = None;
+        XQueryTree(display, overlayWindow, &rootReturn, &up, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name != nullptr) {
+                if (std::strcmp(name, "kestavo shield") == 0) parent = children[i];
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    if (parent == None) return 1;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0xFF0000;
+    Window window = XCreateWindow(display, parent, 0, 0, 4000, 4000, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window);
+    XSync(display, False);
+    stay("inside");
+}
+
 int overlay(Display* display, const std::string& how) {
     Window root = DefaultRootWindow(display);
     Window window = XCompositeGetOverlayWindow(display, root);
@@ -452,6 +491,8 @@ int main(int argc, char** argv) {
         status = redirect(display, parseWindow(argv[2]));
     } else if (command == "redirect-children" && argc == 2) {
         status = redirect(display, None);
+    } else if (command == "inside" && argc == 4) {
+        status = inside(display, argv[2], parseWindow(argv[3]));
     } else if (command == "overlay" && argc == 3) {
         status = overlay(display, argv[2]);
     } else if (command == "dead-im" && argc == 3) {

@@ -1,0 +1,18 @@
+#include "platform/posix/private_memory.h"
+
+#include <sys/prctl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/posix/warning.h"
+
+namespace kestavo::posix {
+
+void keepMemoryPrivate() {
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0) return;
+    warn(std::string("other programs of this user may read the panel's memory: ") + std::strerror(errno));
+}
+
+}  // namespace kestavo::posix
