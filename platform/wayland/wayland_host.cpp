@@ -260,13 +260,13 @@ int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
 // Surface pixels become the form's twips through the place the compositor
 // had the surface at when it sent the event: during a drag the form may
 // already stand further on.
-float WaylandHost::twipsX(double x) const {
-    return pixelsToTwips(x + desktop_.formSurface()->origin().x - windowRect().x);
-}
+float WaylandHost::twipsX(double x) const { return pixelsToTwips(x + desktop_.formSurface()->origin().x - windowRect().x); }
 
-float WaylandHost::twipsY(double y) const {
-    return pixelsToTwips(y + desktop_.formSurface()->origin().y - windowRect().y);
-}
+float WaylandHost::twipsY(double y) const { return pixelsToTwips(y + desktop_.formSurface()->origin().y - windowRect().y); }
+
+// The compositor's relative motion goes to the focused surface's client,
+// and a press keeps the focus where it is.
+bool WaylandHost::followsPress() const { return !desktop_.held().active() && connection_.relativePointers() != nullptr; }
 
 bool WaylandHost::pointerOnForm(wl_surface* surface, double& x, double& y) {
     FormSurface* form = desktop_.formSurface();
@@ -289,7 +289,7 @@ void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int
         bool placed = onForm && desktop_.held().entered(x, y);
         if (!placed) return;
     }
-    if (!pointerOnForm(surface, x, y)) return;
+    if (!pointerOnForm(surface, x, y) || pressed_.active()) return;
     motionOnForm(x, y, buttons, shift);
 }
 
@@ -308,6 +308,7 @@ void WaylandHost::deliverMotion() {
 void WaylandHost::pointerLeft(wl_surface* surface) {
     FormSurface* form = desktop_.formSurface();
     if (form != nullptr && surface == form->surface()) {
+        pressed_.cancel();
         desktop_.pointerOver(false);
         app_.mouseLeft();
     }
@@ -315,7 +316,15 @@ void WaylandHost::pointerLeft(wl_surface* surface) {
 
 void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) {
     FormSurface* form = desktop_.formSurface();
-    if (!desktop_.held().active() || form == nullptr) return;
+    if (form == nullptr) return;
+    if (pressed_.active() && followsPress()) {
+        const Output* output = connection_.firstOutput();
+        if (output == nullptr) return;
+        pressed_.move(dx, dy, output->width(), output->height());
+        motionOnForm(pressed_.x() - form->origin().x, pressed_.y() - form->origin().y, buttons, shift);
+        return;
+    }
+    if (!desktop_.held().active()) return;
     desktop_.held().move(dx, dy);
     double x = 0;
     double y = 0;
@@ -337,10 +346,17 @@ void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::in
         return;
     }
     if (!pointerOnForm(surface, x, y)) return;
+    SurfacePoint origin = desktop_.formSurface()->origin();
+    if (pressed && followsPress()) pressed_.press(button, x + origin.x, y + origin.y);
+    if (pressed_.active()) {
+        x = pressed_.x() - origin.x;
+        y = pressed_.y() - origin.y;
+    }
     if (pressed) {
         desktop_.clicked();
         app_.mouseDown(twipsX(x), twipsY(y), button, shift);
     } else {
+        pressed_.release(button);
         app_.mouseUp(twipsX(x), twipsY(y), button, shift);
     }
 }

@@ -200,19 +200,34 @@ case_wrong_password() {
     unlock secret
 }
 
+# A drag on the title strip moves the panel step by step, each step taken
+# once the panel stands where the one before took it (sway goes on reading
+# a pressed pointer's motion against the place the panel had at the
+# press), and as a whole when the steps come faster than it follows.
 case_drag_and_escape() {
     start_kestavo
     grim -g "$px,$py 285x153" "$work/before.png"
     pointer abs $((px + 40)) $((py + 10))
     pointer down left
-    # The panel follows the pointer only while it is over the 25 pixel high
-    # strip: pressed 10 pixels down, the whole drag goes 12 down, so that it
-    # stays on the strip however many steps the panel has yet to follow.
+    # The cursor stays at (40, 10) of the panel: the comparison leaves it out.
+    panel_there() {
+        grim -g "$px,$py 285x153" "$work/after.png"
+        [[ $(differing "$work/before.png" "$work/after.png" "rectangle 34,4 80,50") == 0 ]]
+    }
     local step
-    for step in 1 2 3 4 5 6; do pointer move 10 2; done
+    for step in 1 2 3; do
+        pointer move 10 2
+        px=$((px + 10))
+        py=$((py + 2))
+        eventually panel_there || fail "step $step of the drag did not move the panel by 10,2"
+    done
+    # The panel follows the pointer only while it is over the 25 pixel high
+    # strip: pressed 10 pixels down, the quick steps go 6 down, so that it
+    # stays on the strip however many steps the panel has yet to follow.
+    for step in 1 2 3; do pointer move 10 2; done
     pointer up left
-    px=$((px + 60))
-    py=$((py + 12))
+    px=$((px + 30))
+    py=$((py + 6))
     moved() {
         grim -g "$px,$py 285x153" "$work/after.png"
         [[ $(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) == 0 ]]
