@@ -153,7 +153,9 @@ struct Attachment {
         host.showAgain();
         panel.wanted.passTo(&desktop);
         if (instance.holdsSessionLock() && connection.sessionLocks() != nullptr) desktop.takeOverSessionLock();
-        if (!panel.wanted.locking()) posix::warn("the panel shows again, on a new connection to the Wayland compositor");
+        if (!panel.wanted.locking()) {
+            posix::warn("the panel shows again, on a new connection to the Wayland compositor");
+        }
     }
 
     Panel& panel;

@@ -260,13 +260,19 @@ int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
 // Surface pixels become the form's twips through the place the compositor
 // had the surface at when it sent the event: during a drag the form may
 // already stand further on.
-float WaylandHost::twipsX(double x) const { return pixelsToTwips(x + desktop_.formSurface()->origin().x - windowRect().x); }
+float WaylandHost::twipsX(double x) const {
+    return pixelsToTwips(x + desktop_.formSurface()->origin().x - windowRect().x);
+}
 
-float WaylandHost::twipsY(double y) const { return pixelsToTwips(y + desktop_.formSurface()->origin().y - windowRect().y); }
+float WaylandHost::twipsY(double y) const {
+    return pixelsToTwips(y + desktop_.formSurface()->origin().y - windowRect().y);
+}
 
 // The compositor's relative motion goes to the focused surface's client,
 // and a press keeps the focus where it is.
-bool WaylandHost::followsPress() const { return !desktop_.held().active() && connection_.relativePointers() != nullptr; }
+bool WaylandHost::followsPress() const {
+    return !desktop_.held().active() && connection_.relativePointers() != nullptr;
+}
 
 bool WaylandHost::pointerOnForm(wl_surface* surface, double& x, double& y) {
     FormSurface* form = desktop_.formSurface();
