@@ -21,8 +21,10 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/display_instance.h"
 #include "platform/wayland/event_loop.h"
+#include "platform/wayland/reconnection.h"
 #include "platform/wayland/seats.h"
 #include "platform/wayland/standalone_message_box.h"
+#include "platform/wayland/wanted_effects.h"
 #include "platform/wayland/wayland_desktop_services.h"
 #include "platform/wayland/wayland_host.h"
 
@@ -79,8 +81,6 @@ struct Outcome {
     float panelTop = 0;
 };
 
-// The runtime, the form and what serves them, until the form ends or the
-// compositor refuses its lock.
 // A session locker's lock: its options, its login check, the hand-over.
 struct SessionLock {
     const SessionOptions& options;
@@ -90,55 +90,144 @@ struct SessionLock {
     RequestedLock& requested;         // asked by a session locker started beside it
 };
 
-Outcome showPanel(wayland::Connection& connection, posix::CloseSignals& signals, wayland::DisplayInstance& instance,
-                  const Showing& showing, const SessionLock& session) {
-    const wayland::Output* output = connection.firstOutput();
-    if (output == nullptr) throw std::runtime_error("the Wayland compositor has no output to show the panel on");
+// What lasts while the panel shows: the runtime, the form with its state
+// and controls, and what the form wants of the desktop.
+struct Panel {
+    Panel(const wayland::Output& output, const SessionLock& session)
+        : app(clock, measurer, forms::ScreenObject(pixelsToTwips(output.width()), pixelsToTwips(output.height())),
+              "Kestavo"),
+          form(app, wanted, makePasswordSeal(), attempts, settingsFor(session)) {}
+
+    static PanelSettings settingsFor(const SessionLock& session) {
+        PanelSettings settings;
+        settings.exitChordEnabled = session.loginCheck == nullptr || session.options.exitChord;
+        return settings;
+    }
+
     posix::SteadyClock clock;
     cairo_backend::FreeTypeTextMeasurer measurer;
-    forms::Application app(clock, measurer,
-                           forms::ScreenObject(pixelsToTwips(output->width()), pixelsToTwips(output->height())),
-                           "Kestavo");
-    wayland::Seats seats(connection, clock);
-    wayland::EventLoop loop(connection, app, signals, seats);
-    wayland::WaylandDesktopServices desktop(connection, seats);
-    wayland::WaylandHost host(connection, seats, app, desktop, loop);
-    app.setHost(host);
-    loop.attach(host, desktop);
-    loop.watch(session.descriptors);
-    // The hand-over once the lock holds: the compositor's "locked" where it
-    // offers a session lock, and every output covered.
-    loop.onLockState = [&](bool wanted, bool held) {
-        instance.lockWanted(wanted);
-        session.requested.lockHeld(held);
-        if (held && session.loginCheck != nullptr) session.handover.held();
-    };
-    Outcome outcome;
-    desktop.onLockRefused = [&] {
-        outcome.refused = true;
-        app.end(1);
-    };
-    desktop.onSessionLockHeld = [&](bool held) { instance.sessionLockHeld(held); };
-    seats.onKeymapFailed = [&] { host.tellOnceShown(kKeymapUnusable); };
+    forms::Application app;
+    wayland::WantedEffects wanted;
     posix::SyslogAttemptLog attempts;
-    PanelSettings settings;
-    settings.exitChordEnabled = session.loginCheck == nullptr || session.options.exitChord;
-    Form1 form(app, desktop, makePasswordSeal(), attempts, settings);
+    Form1 form;
+};
+
+// What one connection to the compositor serves the panel with: the seats,
+// the loop, the desktop's effects and the form's window, and how they tell
+// the program's record of the lock.
+struct Attachment {
+    Attachment(wayland::Connection& connection, Panel& shown, posix::CloseSignals& signals,
+               wayland::DisplayInstance& instance, const SessionLock& session, Outcome& outcome)
+        : panel(shown),
+          seats(connection, shown.clock),
+          loop(connection, shown.app, signals, seats),
+          desktop(connection, seats),
+          host(connection, seats, shown.app, desktop, loop) {
+        panel.app.setHost(host);
+        loop.attach(host, desktop);
+        loop.watch(session.descriptors);
+        // The hand-over once the lock holds: the compositor's "locked"
+        // where it offers a session lock, and every output covered.
+        loop.onLockState = [&, this](bool wanted, bool held) {
+            instance.lockWanted(wanted);
+            session.requested.lockHeld(held);
+            if (held && session.loginCheck != nullptr) session.handover.held();
+            if (held && resumed && !toldResumed) {
+                toldResumed = true;
+                posix::warn("the panel is locked again, on a new connection to the Wayland compositor");
+            }
+        };
+        desktop.onLockRefused = [&, this] {
+            outcome.refused = true;
+            panel.app.end(1);
+        };
+        desktop.onSessionLockHeld = [&](bool held) { instance.sessionLockHeld(held); };
+        seats.onKeymapFailed = [this] { host.tellOnceShown(kKeymapUnusable); };
+    }
+    ~Attachment() { panel.wanted.passTo(nullptr); }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    // The form, shown on a connection that was lost, shows again as it
+    // stands, with every effect it wants; a session lock this program held
+    // is taken over, as the compositor keeps it for the connection gone.
+    void resume(const wayland::Connection& connection, const wayland::DisplayInstance& instance) {
+        resumed = true;
+        desktop.resume();
+        host.showAgain();
+        panel.wanted.passTo(&desktop);
+        if (instance.holdsSessionLock() && connection.sessionLocks() != nullptr) desktop.takeOverSessionLock();
+        if (!panel.wanted.locking()) {
+            posix::warn("the panel shows again, on a new connection to the Wayland compositor");
+        }
+    }
+
+    Panel& panel;
+    wayland::Seats seats;
+    wayland::EventLoop loop;
+    wayland::WaylandDesktopServices desktop;
+    wayland::WaylandHost host;
+    bool resumed = false;
+    bool toldResumed = false;
+};
+
+// The form, until it ends or the compositor refuses its lock. A connection
+// the compositor drops is made again and the form shown on it as it was:
+// locked, the lock comes back at once, so that no fault of the connection
+// ends it. Only a compositor that is gone, or keeps dropping the program,
+// ends it; a session lock then stays where the compositor keeps it.
+Outcome showPanel(std::optional<wayland::Connection>& connection, posix::CloseSignals& signals,
+                  wayland::DisplayInstance& instance, const Showing& showing, const SessionLock& session) {
+    const wayland::Output* output = connection->firstOutput();
+    if (output == nullptr) throw std::runtime_error("the Wayland compositor has no output to show the panel on");
+    Panel panel(*output, session);
+    Form1& form = panel.form;
     if (showing.left) {
         form.StartUpPosition(0);
         form.Move(*showing.left, showing.top, form.Width(), form.Height());
     }
-    app.start(form);
-    if (showing.takeOver) desktop.takeOverSessionLock();
-    if (!showing.notice.empty()) host.tellOnceShown(showing.notice);
-    session.requested.serve(&form);
-    if (session.loginCheck != nullptr) form.LockWithLoginPassword(*session.loginCheck);
-    outcome.status = loop.run();
-    session.requested.serve(nullptr);
-    desktop.settle();
-    outcome.panelLeft = form.Picture1.Left();
-    outcome.panelTop = form.Picture1.Top();
-    return outcome;
+    Outcome outcome;
+    // A lock asked for by a session locker beside this one goes to this
+    // form while it shows, and to nothing once it ends, however it ends.
+    struct Serving {
+        RequestedLock& requested;
+        ~Serving() { requested.serve(nullptr); }
+    } serving{session.requested};
+    wayland::ReconnectPolicy policy;
+    for (bool first = true;; first = false) {
+        policy.connected(panel.clock.nowMs());
+        std::string lostWhy;
+        {
+            Attachment attached(*connection, panel, signals, instance, session, outcome);
+            if (first) {
+                panel.wanted.passTo(&attached.desktop);
+                panel.app.start(form);
+                if (showing.takeOver) attached.desktop.takeOverSessionLock();
+                if (!showing.notice.empty()) attached.host.tellOnceShown(showing.notice);
+                session.requested.serve(&form);
+                if (session.loginCheck != nullptr) form.LockWithLoginPassword(*session.loginCheck);
+            } else {
+                attached.resume(*connection, instance);
+            }
+            try {
+                outcome.status = attached.loop.run();
+            } catch (const wayland::ConnectionLost& lost) {
+                if (!policy.lost(panel.clock.nowMs())) throw;
+                lostWhy = lost.what();
+            }
+            if (lostWhy.empty()) {
+                attached.desktop.settle();
+                outcome.panelLeft = form.Picture1.Left();
+                outcome.panelTop = form.Picture1.Top();
+                return outcome;
+            }
+        }
+        posix::warn(lostWhy + "; connecting again");
+        // Locked, a close signal meanwhile waits for the new loop, which
+        // refuses it.
+        wayland::reconnect(connection, panel.wanted.locking() ? nullptr : &signals);
+        instance.follow(*connection);
+    }
 }
 
 // Another Kestavo runs on this display. A session locker's lock is the
@@ -173,18 +262,18 @@ int besideTheOwner(wayland::Connection& connection, const wayland::DisplayInstan
 // screen is the first output, and one loop serves the surfaces, the
 // timers and the signals until the end. A lock that the compositor
 // refuses did not take: the panel is shown afresh, unlocked, and says why.
+// A connection lost is made again, the form shown on it as it was.
 int runPanelOnWayland(const SessionOptions& options, LockHandover& handover) {
     // Before anything else, so that no thread misses the blocked set.
     posix::CloseSignals signals;
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-    std::optional<wayland::Connection> opened;
-    openCompositor(opened, signals);
-    wayland::Connection& connection = *opened;
-    wayland::DisplayInstance instance(connection);
-    if (!instance.first()) return besideTheOwner(connection, instance, options, handover, signals);
-    warnOfWeakLock(connection);
+    std::optional<wayland::Connection> connection;
+    openCompositor(connection, signals);
+    wayland::DisplayInstance instance(*connection);
+    if (!instance.first()) return besideTheOwner(*connection, instance, options, handover, signals);
+    warnOfWeakLock(*connection);
     Showing showing;
-    if (instance.sessionLeftLocked() && connection.sessionLocks() != nullptr) {
+    if (instance.sessionLeftLocked() && connection->sessionLocks() != nullptr) {
         posix::warn("the Kestavo before this one ended while the session was locked: taking the lock over");
         showing.takeOver = true;
         showing.notice = kTakenOver;

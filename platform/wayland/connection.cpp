@@ -187,11 +187,11 @@ void Connection::fail() const {
         const wl_interface* interface = nullptr;
         std::uint32_t id = 0;
         std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
-        throw std::runtime_error("the Wayland compositor ended the connection: protocol error " +
-                                 std::to_string(code) + " on " + (interface ? interface->name : "an object"));
+        throw ConnectionLost("the Wayland compositor ended the connection: protocol error " + std::to_string(code) +
+                             " on " + (interface ? interface->name : "an object"));
     }
-    throw std::runtime_error(std::string("lost the connection to the Wayland compositor: ") +
-                             std::strerror(error != 0 ? error : EPIPE));
+    throw ConnectionLost(std::string("lost the connection to the Wayland compositor: ") +
+                         std::strerror(error != 0 ? error : EPIPE));
 }
 
 }  // namespace kestavo::wayland

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,18 @@ struct SeatGlobal {
     std::uint32_t version = 0;
 };
 
+// A connection that worked is lost: the compositor closed it, or ended it
+// for a protocol error. The message says why.
+class ConnectionLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The connection to the compositor on $WAYLAND_DISPLAY and the globals the
-// backend uses. Losing it is fatal: every call that meets a broken
-// connection throws std::runtime_error with a message that says why, and
-// naming the socket when there is none to connect to.
+// backend uses. Every call that meets a broken connection throws
+// ConnectionLost with a message that says why; one that cannot be made
+// throws std::runtime_error, naming the socket when there is none to
+// connect to.
 class Connection {
 public:
     // Throws when there is no compositor, it does not answer, or it lacks

@@ -67,6 +67,13 @@ bool DisplayInstance::otherHoldsSessionLock() const {
     return !first() && lock_.previousRecord() == kLocked + compositor_ + "\n";
 }
 
+void DisplayInstance::follow(const Connection& connection) {
+    std::string compositor = compositorIdentity(connection.fd());
+    if (compositor == compositor_) return;
+    compositor_ = compositor;
+    sessionLockHeld(false);
+}
+
 void DisplayInstance::sessionLockHeld(bool held) {
     sessionLockHeld_ = held;
     lock_.record(held ? kLocked + compositor_ + "\n" : lockWanted_ ? kHolding + compositor_ + "\n" : "");

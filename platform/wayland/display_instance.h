@@ -26,6 +26,13 @@ public:
     // which stays whatever becomes of that program.
     bool otherHoldsSessionLock() const;
     void sessionLockHeld(bool held);
+    // Whether this program holds the session lock of the compositor it
+    // talks to, as last told: a connection lost leaves the lock, and this,
+    // as they were.
+    bool holdsSessionLock() const { return sessionLockHeld_; }
+    // A connection made again: a compositor started anew holds no lock of
+    // this program's.
+    void follow(const Connection& connection);
     // A lock is wanted or not, for another Kestavo to see; a session lock
     // that holds says more.
     void lockWanted(bool wanted);

@@ -7,13 +7,19 @@
 
 #include "platform/forms/events.h"
 #include "platform/wayland/message_box_surface.h"
+#include "platform/wayland/timed_roundtrip.h"
 #include "platform/wayland/wayland_desktop_services.h"
 #include "platform/wayland/wayland_host.h"
 
 namespace kestavo::wayland {
 
 EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats)
-    : connection_(connection), display_(connection.display()), app_(app), signals_(signals), seats_(seats) {
+    : connection_(connection),
+      display_(connection.display()),
+      app_(app),
+      signals_(signals),
+      seats_(seats),
+      reader_(connection.display()) {
     // The compositor keeps every effect and tells of each change.
     app_.paceFastTimersByEvents(forms::Application::LossReports::every);
 }
@@ -24,14 +30,24 @@ void EventLoop::attach(WaylandHost& host, WaylandDesktopServices& desktop) {
 }
 
 int EventLoop::run() {
-    while (!app_.ended()) step();
+    while (!app_.ended()) {
+        if (lostInBox_) connection_.fail();
+        step();
+    }
     return app_.exitStatus();
 }
 
+// A connection lost under a box takes the box with it: the handler that
+// asked for it goes on, and the loop outside tells of the loss once out
+// of every handler.
 void EventLoop::runModal(MessageBoxSurface& box) {
     MessageBoxSurface* outer = modal_;
     modal_ = &box;
-    while (!box.dismissed() && !app_.ended()) step();
+    try {
+        while (!box.dismissed() && !app_.ended() && !lostInBox_) step();
+    } catch (const ConnectionLost&) {
+        lostInBox_ = true;
+    }
     modal_ = outer;
 }
 
@@ -69,55 +85,34 @@ void EventLoop::step() {
     if (modal_ != nullptr) modal_->flushPaint();
 
     // Events read already are handled before waiting for more.
-    if (wl_display_prepare_read(display_) != 0) {
-        readAll();
-        return;
-    }
-    bool sent = flush(true);
-    fds_.assign({{connection_.fd(), static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0},
-                 {signals_.fd(), POLLIN, 0}});
+    if (handleEvents()) return;
+    bool sent = flush();
+    fds_.assign({{reader_.fd(), POLLIN, 0},
+                 {signals_.fd(), POLLIN, 0},
+                 {sent ? -1 : connection_.fd(), POLLOUT, 0}});
     if (descriptors_ != nullptr) descriptors_->addTo(fds_);
     if (poll(fds_.data(), fds_.size(), timeoutMs()) < 0) {
-        wl_display_cancel_read(display_);
         if (errno != EINTR) connection_.fail();
         return;
     }
-    if (fds_[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-        if (wl_display_read_events(display_) < 0) connection_.fail();
-    } else {
-        wl_display_cancel_read(display_);
-    }
     if ((fds_[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
-    readAll();
-    if (descriptors_ != nullptr) app_.deliver([this] { descriptors_->serve(fds_, 2); });
+    handleEvents();
+    if (descriptors_ != nullptr) app_.deliver([this] { descriptors_->serve(fds_, 3); });
 }
 
-// A compositor drops a client whose socket stays full, and a flood of
-// motion fills it fast: everything the socket holds is read and handled,
-// without waiting, before anything is painted; the form then hears of
-// the last motion once. A flood that never ends still lets the timers
-// and the painting in after a megabyte.
-void EventLoop::readAll() {
+// Everything the reader has queued is handled before anything is painted;
+// the form then hears of the last motion once.
+bool EventLoop::handleEvents() {
+    reader_.acknowledge();
+    // All that the reader read before it ended is queued by now.
+    bool ended = reader_.ended();
     bool handled = dispatchPending();
-    for (int read = 0; read < kMaxReadsPerStep; ++read) {
-        if (wl_display_prepare_read(display_) != 0) {
-            handled = dispatchPending() || handled;
-            continue;
-        }
-        pollfd fd = {connection_.fd(), POLLIN, 0};
-        int ready = poll(&fd, 1, 0);
-        if (ready <= 0) {
-            wl_display_cancel_read(display_);
-            if (ready < 0 && errno != EINTR) connection_.fail();
-            break;
-        }
-        if (wl_display_read_events(display_) < 0) connection_.fail();
-        handled = dispatchPending() || handled;
-    }
-    if (!handled) return;
+    if (ended) lost();
+    if (!handled) return false;
     host_->deliverMotion();
     app_.serveFastTimers();
     pace();
+    return true;
 }
 
 bool EventLoop::dispatchPending() {
@@ -126,21 +121,22 @@ bool EventLoop::dispatchPending() {
     return handled > 0;
 }
 
-bool EventLoop::flush(bool reading) {
+bool EventLoop::flush() {
     if (wl_display_flush(display_) >= 0) return true;
     if (errno == EAGAIN) return false;
-    if (errno == EPIPE) {
-        // The compositor closed the connection: what it said last, the
-        // protocol error that made it close, waits to be read.
-        if (reading) {
-            wl_display_read_events(display_);
-        } else {
-            wl_display_dispatch(display_);
-        }
-        wl_display_dispatch_pending(display_);
-    } else if (reading) {
-        wl_display_cancel_read(display_);
+    if (errno == EPIPE) lost();
+    connection_.fail();
+}
+
+// The compositor closed the connection: what it said last, the protocol
+// error that made it close, is read and handled before the loss is told.
+void EventLoop::lost() {
+    for (int waited = 0; !reader_.ended() && waited < kAnswerLimitMs; waited += kLastWordsPollMs) {
+        pollfd fd = {reader_.fd(), POLLIN, 0};
+        poll(&fd, 1, kLastWordsPollMs);
+        reader_.acknowledge();
     }
+    wl_display_dispatch_pending(display_);
     connection_.fail();
 }
 

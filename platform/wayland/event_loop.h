@@ -11,6 +11,7 @@
 #include "platform/posix/descriptor_watch.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/seats.h"
+#include "platform/wayland/socket_reader.h"
 
 namespace kestavo::wayland {
 
@@ -19,9 +20,11 @@ class WaylandDesktopServices;
 class MessageBoxSurface;
 
 // The one loop of the program: the compositor's events, the timers, key
-// repeat and the close signals, one at a time on one thread. It waits in
-// poll() on the display and the signals until something is due; a signal
-// is a close request from another program. A broken connection throws.
+// repeat and the close signals, one at a time on one thread. Only the
+// reading of the socket happens beside it, on the reader's thread; the
+// loop waits in poll() on the reader's word and the signals until
+// something is due; a signal is a close request from another program. A
+// broken connection throws.
 //
 // Every effect of the lock is a standing state that the compositor's events
 // report lost: the loop tells the runtime after each batch whether all is in
@@ -42,21 +45,23 @@ public:
 
     // Runs until the program ends; returns its exit status.
     int run();
-    // Runs until `box` is dismissed or the program ends.
+    // Runs until `box` is dismissed, the program ends or the connection
+    // is lost; run() then throws the loss.
     void runModal(MessageBoxSurface& box);
 
 private:
-    // Reads of the socket, of up to 4 kB each, between two paintings.
-    static constexpr int kMaxReadsPerStep = 256;
+    // How often the wait for the compositor's last words looks again.
+    static constexpr int kLastWordsPollMs = 10;
 
     void step();
     void pace();
     bool effectsInForce() const;
-    void readAll();
+    // Handles what the reader has queued: false if there was nothing.
+    bool handleEvents();
     bool dispatchPending();
-    // Sends what waits; false while the socket is full. `reading`: within
-    // a wl_display_prepare_read, which a failure must end.
-    bool flush(bool reading = false);
+    // Sends what waits; false while the socket is full.
+    bool flush();
+    [[noreturn]] void lost();
     int timeoutMs() const;
 
     Connection& connection_;
@@ -68,8 +73,10 @@ private:
     WaylandDesktopServices* desktop_ = nullptr;
     MessageBoxSurface* modal_ = nullptr;
     posix::DescriptorWatch* descriptors_ = nullptr;
+    SocketReader reader_;
     std::vector<pollfd> fds_;
     bool closeRequested_ = false;
+    bool lostInBox_ = false;
     bool lockWanted_ = false;
     bool lockHeld_ = false;
 };

@@ -82,7 +82,6 @@ void LayerSurface::cover(const forms::PixelRect& content, forms::Color backgroun
     if (backdrop_ != nullptr) backdrop_->setContent(content, {});
     if (covering_) return;
     covering_ = true;
-    coverConfigured_ = false;
     stateChanged_ = true;
 }
 
@@ -158,8 +157,6 @@ void LayerSurface::configure(std::uint32_t serial, std::uint32_t width, std::uin
     int w = width != 0 ? static_cast<int>(width) : rect_.width;
     int h = height != 0 ? static_cast<int>(height) : rect_.height;
     configured_ = true;
-    // A configure still for the panel's own size is not the cover's.
-    if (covering_ && !(w == rect_.width && h == rect_.height)) coverConfigured_ = true;
     bool backdropPossible = connection_.viewporter() != nullptr && connection_.subcompositor() != nullptr;
     if (covering_ && backdropPossible) {
         if (backdrop_ == nullptr) {

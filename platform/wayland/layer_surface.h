@@ -40,8 +40,6 @@ public:
     // Covers the output; outside `content` the window shows `background`.
     void cover(const forms::PixelRect& content, forms::Color background);
     bool covering() const { return covering_; }
-    // Covering the output, sized for it by the compositor, and painted.
-    bool coverShown() const { return covering_ && coverConfigured_ && !dirty(); }
     void markDirty(const forms::PixelRect& windowRect) override;
     void setKeyboard(KeyboardFocus focus);
     void setLayer(std::uint32_t layer);
@@ -80,7 +78,6 @@ private:
     std::unique_ptr<Backdrop> backdrop_;
     std::uint32_t layerNumber_;
     bool covering_ = false;
-    bool coverConfigured_ = false;
     forms::PixelRect content_{};
     forms::Color background_ = 0;
     forms::PixelRect rect_{};

@@ -221,7 +221,7 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     if (running && !was) seatWarned_ = false;
     screenSaver_ = running;
     if (connection_.sessionLocks() != nullptr) {
-        if (running && !was) heldBefore_ = adopted_;
+        if (running && !was) heldBefore_ = adopted_ || resumed_;
         if (running) {
             bool alive = sessionLock_ != nullptr && (sessionLock_->state() == SessionLock::State::Asked ||
                                                      (sessionLock_->state() == SessionLock::State::Locked &&
@@ -248,15 +248,23 @@ void WaylandDesktopServices::SystemParametersInfoA(std::uint32_t uiAction, std::
     }
     claim_.setLocked(running);
     applySurfaceState();
+    keyboardCheckDue_ = running;
     if (running) {
-        lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] {
-            seats_.forEachKeyboard([this](wl_surface* surface) { claim_.lockTookHold(true, surface); });
-        });
         if (covers_ == nullptr) covers_ = std::make_unique<OutputCovers>(connection_, background_);
     } else {
         lockHandled_.reset();
         covers_.reset();
     }
+}
+
+// A surface gets the keyboard as it first shows: one made for a lock that
+// comes back on a new connection has it only once painted.
+void WaylandDesktopServices::checkKeyboard() {
+    if (!keyboardCheckDue_ || formSurface_ == nullptr || !formSurface_->shown()) return;
+    keyboardCheckDue_ = false;
+    lockHandled_ = std::make_unique<SyncPoint>(connection_.display(), [this] {
+        seats_.forEachKeyboard([this](wl_surface* surface) { claim_.lockTookHold(true, surface); });
+    });
 }
 
 void WaylandDesktopServices::followOutputs() {
@@ -341,18 +349,16 @@ void WaylandDesktopServices::settle() {
 bool WaylandDesktopServices::inForce() const {
     if (formSurface_ == nullptr || !formSurface_->shown()) return false;
     // A panel that spreads over the output on its layer surface holds once
-    // the output shows it there, not while the compositor still shows it small.
-    if (screenSaver_ && formSurface_ == layerSurface_ && !layerSurface_->coverShown()) return false;
+    // the first output shows it there as the compositor answered, painted,
+    // and every other output's cover is painted too: before that the
+    // desktop may still show.
+    if (screenSaver_ && formSurface_ == layerSurface_) {
+        if (!layerSurface_->coverShown() || (covers_ != nullptr && !covers_->shown())) return false;
+    }
     if (connection_.sessionLocks() != nullptr && sessionLockWanted() && !releasing_) {
         bool held = sessionLock_ != nullptr && sessionLock_->state() == SessionLock::State::Locked &&
                     sessionLock_->firstSurface() != nullptr;
         if (!held) return false;
-    }
-    // Without a session lock, the lock shows once the panel covers the first
-    // output as the compositor answered, painted, and every other output's
-    // cover is painted too: before that the desktop may still show.
-    if (connection_.sessionLocks() == nullptr && screenSaver_ && formSurface_ == layerSurface_) {
-        if (!layerSurface_->coverShown() || (covers_ != nullptr && !covers_->shown())) return false;
     }
     bool pointerFree = confining_ && seats_.pointerCount() > 0 && !allConfined() && !held_.active();
     return !pointerFree;

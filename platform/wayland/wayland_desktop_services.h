@@ -77,6 +77,10 @@ public:
     // Takes over a session lock that a Kestavo which died left behind; it
     // is held until the form's next release.
     void takeOverSessionLock();
+    // The lock held on a connection before this one: if the compositor
+    // refuses it now, it is a lock lost and asked for again, not one that
+    // did not take. Told before the flag is set again.
+    void resume() { resumed_ = true; }
     // The compositor refused the session lock before it ever held (another
     // locker holds the session): this lock did not take.
     std::function<void()> onLockRefused;
@@ -90,6 +94,9 @@ public:
     void flushCovers();
     // Reads the cursor theme once a lock that began holds.
     void prepareCursor();
+    // Once the locked surface is painted, asks where every keyboard is:
+    // without a session lock, another client may keep it.
+    void checkKeyboard();
 
     // A lock is wanted: the screen-saver flag is set.
     bool locking() const { return screenSaver_; }
@@ -139,11 +146,13 @@ private:
     bool seatWarned_ = false;  // a seat came during this lock, and it was said
     bool cursorDue_ = false;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
+    bool keyboardCheckDue_ = false;
     std::unique_ptr<SyncPoint> lockHandled_;
     std::unique_ptr<OutputCovers> covers_;
     std::unique_ptr<SessionLock> sessionLock_;
     bool heldBefore_ = false;  // the session lock held since the flag was set
     bool adopted_ = false;     // taken over from a Kestavo that died
+    bool resumed_ = false;     // held on an earlier connection
     bool releasing_ = false;
 };
 

@@ -42,6 +42,11 @@ void WaylandHost::showWindow() {
     createPanel();
 }
 
+void WaylandHost::showAgain() {
+    outputsChanged();
+    showWindow();
+}
+
 // The compositor gives a surface the keyboard when it first shows, as it
 // gave the panel at its start; after a session lock the panel comes back
 // as a new surface for that, the old one showing until it does.
@@ -177,6 +182,7 @@ void WaylandHost::flushPaint() {
     // The surface the panel stood on waits until its successor shows.
     if (retiring_ != nullptr && panel_ != nullptr && panel_->shown() && !panel_->dirty()) retiring_.reset();
     desktop_.followFormSurface();
+    desktop_.checkKeyboard();
     desktop_.prepareCursor();
     // The locked-state texts load their face on first use: once the panel
     // is on screen, before the first key, rather than between Enter and
@@ -265,6 +271,12 @@ float WaylandHost::twipsY(double y) const {
     return pixelsToTwips(y + desktop_.formSurface()->origin().y - windowRect().y);
 }
 
+// The compositor's relative motion goes to the focused surface's client,
+// and a press keeps the focus where it is.
+bool WaylandHost::followsPress() const {
+    return !desktop_.held().active() && connection_.relativePointers() != nullptr;
+}
+
 bool WaylandHost::pointerOnForm(wl_surface* surface, double& x, double& y) {
     FormSurface* form = desktop_.formSurface();
     if (form == nullptr || surface != form->surface() || app_.form() == nullptr) return false;
@@ -286,7 +298,7 @@ void WaylandHost::pointerMoved(wl_surface* surface, double x, double y, std::int
         bool placed = onForm && desktop_.held().entered(x, y);
         if (!placed) return;
     }
-    if (!pointerOnForm(surface, x, y)) return;
+    if (!pointerOnForm(surface, x, y) || pressed_.active()) return;
     motionOnForm(x, y, buttons, shift);
 }
 
@@ -305,6 +317,7 @@ void WaylandHost::deliverMotion() {
 void WaylandHost::pointerLeft(wl_surface* surface) {
     FormSurface* form = desktop_.formSurface();
     if (form != nullptr && surface == form->surface()) {
+        pressed_.cancel();
         desktop_.pointerOver(false);
         app_.mouseLeft();
     }
@@ -312,7 +325,15 @@ void WaylandHost::pointerLeft(wl_surface* surface) {
 
 void WaylandHost::pointerRelative(double dx, double dy, std::int16_t buttons, std::int16_t shift) {
     FormSurface* form = desktop_.formSurface();
-    if (!desktop_.held().active() || form == nullptr) return;
+    if (form == nullptr) return;
+    if (pressed_.active() && followsPress()) {
+        const Output* output = connection_.firstOutput();
+        if (output == nullptr) return;
+        pressed_.move(dx, dy, output->width(), output->height());
+        motionOnForm(pressed_.x() - form->origin().x, pressed_.y() - form->origin().y, buttons, shift);
+        return;
+    }
+    if (!desktop_.held().active()) return;
     desktop_.held().move(dx, dy);
     double x = 0;
     double y = 0;
@@ -334,10 +355,17 @@ void WaylandHost::pointerButton(wl_surface* surface, double x, double y, std::in
         return;
     }
     if (!pointerOnForm(surface, x, y)) return;
+    SurfacePoint origin = desktop_.formSurface()->origin();
+    if (pressed && followsPress()) pressed_.press(button, x + origin.x, y + origin.y);
+    if (pressed_.active()) {
+        x = pressed_.x() - origin.x;
+        y = pressed_.y() - origin.y;
+    }
     if (pressed) {
         desktop_.clicked();
         app_.mouseDown(twipsX(x), twipsY(y), button, shift);
     } else {
+        pressed_.release(button);
         app_.mouseUp(twipsX(x), twipsY(y), button, shift);
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/message_box_surface.h"
+#include "platform/wayland/pressed_pointer.h"
 #include "platform/wayland/seats.h"
 #include "platform/wayland/tooltip_surface.h"
 #include "platform/wayland/wayland_desktop_services.h"
@@ -34,6 +35,9 @@ public:
     std::intptr_t windowHandle() const override { return reinterpret_cast<std::intptr_t>(this); }
     void windowGeometryChanged() override { geometryPending_ = true; }
     void showWindow() override;
+    // Shows the form, shown on a connection before this one, as it stands
+    // now; the outputs may have changed meanwhile.
+    void showAgain();
     void invalidate(const forms::PixelRect& windowRect) override;
     int messageBox(const forms::MessageBoxRequest& request) override;
     void showTooltip(const forms::Tooltip* tip) override;
@@ -76,6 +80,8 @@ private:
     float twipsY(double y) const;
     // Where the pointer is on the form: held, or as the compositor says.
     bool pointerOnForm(wl_surface* surface, double& x, double& y);
+    // A press on the form is followed by the pointer's relative motion.
+    bool followsPress() const;
 
     // The last motion over the form not yet delivered, in its twips.
     struct Motion {
@@ -102,6 +108,7 @@ private:
     bool waitingForOutput_ = false;
     std::string notice_;
     Motion motion_;
+    PressedPointer pressed_;
 };
 
 }  // namespace kestavo::wayland

@@ -22,6 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 source "$here/output_cases.sh"
 source "$here/input_cases.sh"
+source "$here/connection_cases.sh"
 source "$here/../text_stack.sh"
 source "$here/tooltip_cases.sh"
 
@@ -200,19 +201,34 @@ case_wrong_password() {
     unlock secret
 }
 
+# A drag on the title strip moves the panel step by step, each step taken
+# once the panel stands where the one before took it (sway goes on reading
+# a pressed pointer's motion against the place the panel had at the
+# press), and as a whole when the steps come faster than it follows.
 case_drag_and_escape() {
     start_kestavo
     grim -g "$px,$py 285x153" "$work/before.png"
     pointer abs $((px + 40)) $((py + 10))
     pointer down left
-    # The panel follows the pointer only while it is over the 25 pixel high
-    # strip: pressed 10 pixels down, the whole drag goes 12 down, so that it
-    # stays on the strip however many steps the panel has yet to follow.
+    # The cursor stays at (40, 10) of the panel: the comparison leaves it out.
+    panel_there() {
+        grim -g "$px,$py 285x153" "$work/after.png"
+        [[ $(differing "$work/before.png" "$work/after.png" "rectangle 34,4 80,50") == 0 ]]
+    }
     local step
-    for step in 1 2 3 4 5 6; do pointer move 10 2; done
+    for step in 1 2 3; do
+        pointer move 10 2
+        px=$((px + 10))
+        py=$((py + 2))
+        eventually panel_there || fail "step $step of the drag did not move the panel by 10,2"
+    done
+    # The panel follows the pointer only while it is over the 25 pixel high
+    # strip: pressed 10 pixels down, the quick steps go 6 down, so that it
+    # stays on the strip however many steps the panel has yet to follow.
+    for step in 1 2 3; do pointer move 10 2; done
     pointer up left
-    px=$((px + 60))
-    py=$((py + 12))
+    px=$((px + 30))
+    py=$((py + 6))
     moved() {
         grim -g "$px,$py 285x153" "$work/after.png"
         [[ $(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) == 0 ]]
@@ -289,28 +305,6 @@ case_kill9() {
     # The way back: a binding that works while locked, which starts a locker.
     wtype -M ctrl -M alt -k l -m alt -m ctrl
     eventually test -e "$marks/locked_binding" || fail "a binding for the locked session did not run after kill -9"
-}
-
-# A flood of motion from another virtual pointer while locked: the panel
-# reads it as fast as it comes, stays locked, and the password unlocks. A
-# compositor drops a client that falls behind. FLOOD_PAIRS sets its size,
-# to find the largest one that a busy machine lets through.
-case_pointer_flood() {
-    start_window
-    start_kestavo
-    lock secret
-    local i
-    for ((i = 0; i < ${FLOOD_PAIRS:-10000}; i++)); do
-        echo "move 1 1"
-        echo "move -1 -1"
-    done | "$probe" pointer >/dev/null
-    # Typed after the whole flood reached the compositor.
-    type_text x
-    eventually star_shows || fail "the locked panel took no key after the flood"
-    alive || fail "the flood ended the panel"
-    covered || fail "the flood changed the lock"
-    key BackSpace
-    unlock secret
 }
 
 case_close_unlocked() {

@@ -46,11 +46,7 @@ case_second_seat() {
 # locked; the keymap after it types again.
 case_broken_keymap() {
     local proxy
-    proxy=$(dirname "$probe")/wl_keymap_proxy
-    "$proxy" "$runtime/keymap-proxy" "$work/break" 2>"$work/proxy.err" &
-    pids+=($!)
-    eventually test -S "$runtime/keymap-proxy" || fail "the proxy did not start"
-    kestavo_env=(WAYLAND_DISPLAY=keymap-proxy)
+    start_proxy
     start_kestavo
     lock secret
     # Each wtype run has a keymap of its own, which the compositor sends.

@@ -219,6 +219,24 @@ pointer() {
     read -r -t 20 reply <&"${POINTER[0]}" && [[ $reply == ok ]] || fail "the virtual pointer did not take '$*'"
 }
 
+# A proxy between the panel and the compositor that misbehaves on demand
+# (wl_faulty_proxy): the panel started after this connects through it.
+proxy_pid=""
+start_proxy() {
+    "${tied[@]}" "$(dirname "$probe")/wl_faulty_proxy" "$runtime/faulty-proxy" "$work/break" 2>"$work/proxy.err" &
+    proxy_pid=$!
+    pids+=("$proxy_pid")
+    eventually test -S "$runtime/faulty-proxy" || fail "the proxy did not start"
+    kestavo_env=(WAYLAND_DISPLAY=faulty-proxy)
+}
+
+# How often kestavo's stderr says something so far.
+said_times() { grep -c "$1" "$work/kestavo.err" || true; }
+# The compositor dropped the panel, and the panel says it lost the connection.
+drops() { said_times "lost the connection to the Wayland compositor"; }
+# Every drop so far was followed by the lock on a new connection.
+lock_back() { (($(said_times "the panel is locked again") >= $(drops))); }
+
 # The plain window, shown where the cases click it.
 start_window() {
     "${tied[@]}" "$probe" window >"$work/window" &

@@ -1,10 +1,15 @@
-// A Wayland proxy for the end-to-end tests: a compositor whose keymaps
-// cannot be compiled. It listens on SOCKET and passes every client's
-// messages to the compositor of $WAYLAND_DISPLAY and back unchanged, but
-// while the file BREAK exists, each wl_keyboard.keymap it passes on
-// carries a keymap that does not compile instead of the compositor's.
-// Usage: wl_keymap_proxy SOCKET BREAK
+// A Wayland proxy for the end-to-end tests: a compositor that misbehaves
+// on demand. It listens on SOCKET and passes every client's messages to
+// the compositor of $WAYLAND_DISPLAY and back unchanged, but
+// - while the file BREAK exists, each wl_keyboard.keymap it passes on
+//   carries a keymap that does not compile instead of the compositor's;
+// - on SIGUSR1 it closes every connection it passes, on both sides, as a
+//   compositor that drops its clients does; new ones pass as before.
+// It says on stderr when it takes a connection and when it cut them.
+// Usage: wl_faulty_proxy SOCKET BREAK
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -108,7 +113,7 @@ std::uint32_t word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 int brokenKeymap() {
     int fd = memfd_create("broken-keymap", MFD_CLOEXEC);
     if (fd < 0 || write(fd, kBrokenKeymap, sizeof kBrokenKeymap) != static_cast<ssize_t>(sizeof kBrokenKeymap)) {
-        std::perror("wl_keymap_proxy: memfd");
+        std::perror("wl_faulty_proxy: memfd");
         std::exit(1);
     }
     return fd;
@@ -184,7 +189,7 @@ bool passEvents(Link& link, const std::string& breakPath) {
                 fd = brokenKeymap();
                 std::uint32_t brokenSize = sizeof kBrokenKeymap;
                 std::memcpy(in.data() + at + 12, &brokenSize, sizeof brokenSize);
-                std::fputs("wl_keymap_proxy: sent a broken keymap\n", stderr);
+                std::fputs("wl_faulty_proxy: sent a broken keymap\n", stderr);
             }
             if (!sendAll(link.client, in.data() + at, size, {fd})) return false;
             start = at + size;
@@ -207,24 +212,30 @@ void closeLink(Link& link) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fputs("usage: wl_keymap_proxy SOCKET BREAK\n", stderr);
+        std::fputs("usage: wl_faulty_proxy SOCKET BREAK\n", stderr);
         return 2;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const char* display = std::getenv("WAYLAND_DISPLAY");
     if (runtime == nullptr || display == nullptr) {
-        std::fputs("wl_keymap_proxy: XDG_RUNTIME_DIR and WAYLAND_DISPLAY must name the compositor\n", stderr);
+        std::fputs("wl_faulty_proxy: XDG_RUNTIME_DIR and WAYLAND_DISPLAY must name the compositor\n", stderr);
         return 1;
     }
     std::string upstream = display[0] == '/' ? display : std::string(runtime) + "/" + display;
     int listener = listenAt(argv[1]);
     if (listener < 0) {
-        std::perror("wl_keymap_proxy: listen");
+        std::perror("wl_faulty_proxy: listen");
         return 1;
     }
+    sigset_t cut;
+    sigemptyset(&cut);
+    sigaddset(&cut, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &cut, nullptr);
+    int cutSignal = signalfd(-1, &cut, SFD_CLOEXEC);
     std::vector<std::unique_ptr<Link>> links;
+    int taken = 0;
     for (;;) {
-        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        std::vector<pollfd> fds{{listener, POLLIN, 0}, {cutSignal, POLLIN, 0}};
         for (const auto& link : links) {
             fds.push_back({link->client, POLLIN, 0});
             fds.push_back({link->server, POLLIN, 0});
@@ -233,14 +244,22 @@ int main(int argc, char** argv) {
             if (errno == EINTR) continue;
             return 1;
         }
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info;
+            [[maybe_unused]] ssize_t got = read(cutSignal, &info, sizeof info);
+            for (const auto& link : links) closeLink(*link);
+            std::fprintf(stderr, "wl_faulty_proxy: cut %zu connections\n", links.size());
+            links.clear();
+            continue;
+        }
         std::size_t polled = links.size();
         for (std::size_t i = 0; i < polled; ++i) {
             Link& link = *links[i];
             bool alive = true;
-            if (fds[1 + 2 * i].revents != 0) {
+            if (fds[2 + 2 * i].revents != 0) {
                 alive = receive(link.client, link.fromClient, link.clientFds) > 0 && passRequests(link);
             }
-            if (alive && fds[2 + 2 * i].revents != 0) {
+            if (alive && fds[3 + 2 * i].revents != 0) {
                 alive = receive(link.server, link.fromServer, link.serverFds) > 0 && passEvents(link, argv[2]);
             }
             if (!alive) {
@@ -255,6 +274,7 @@ int main(int argc, char** argv) {
             link->server = connectTo(upstream);
             if (link->client >= 0 && link->server >= 0) {
                 links.push_back(std::move(link));
+                std::fprintf(stderr, "wl_faulty_proxy: took connection %d\n", ++taken);
             } else {
                 closeLink(*link);
             }
