@@ -3,13 +3,16 @@
 #include <charconv>
 #include <string_view>
 
+#include "core/twips.h"
+#include "panel/form1.h"
 #include "panel/panel_help.h"
 
 namespace kestavo {
 namespace {
 
-constexpr int kPanelWidth = 285;
-constexpr int kPanelHeight = 153;
+// A screen holds at least the panel, in the pixels of its design.
+const int kPanelWidth = twipsToPixels(Form1::kPanelWidth);
+const int kPanelHeight = twipsToPixels(Form1::kPanelHeight);
 constexpr double kLeastScale = 1;
 constexpr double kMostScale = 4;
 
