@@ -1,4 +1,5 @@
 #include "app/lock_handover.h"
+#include "platform/report/report.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ LockHandover::LockHandover() {
     const char* named = std::getenv("XSS_SLEEP_LOCK_FD");
     sleepLock_ = openDescriptor(named);
     if (named != nullptr && sleepLock_ < 0) {
-        std::fprintf(stderr, "kestavo: warning: XSS_SLEEP_LOCK_FD names no open descriptor: '%s'\n", named);
+        report::warning(std::string("XSS_SLEEP_LOCK_FD names no open descriptor: '") + named + "'");
     }
     // Not for the programs the lock starts, nor for a second Kestavo.
     unsetenv("XSS_SLEEP_LOCK_FD");
@@ -94,7 +95,7 @@ void LockHandover::forkAndWait(char** argv) {
         setenv("XSS_SLEEP_LOCK_FD", std::to_string(sleepLock_).c_str(), 1);
     }
     execv("/proc/self/exe", argv);
-    std::fprintf(stderr, "kestavo: cannot run itself afresh for --fork: %s\n", std::strerror(errno));
+    report::error(std::string("cannot run itself afresh for --fork: ") + std::strerror(errno));
     std::_Exit(1);
 }
 

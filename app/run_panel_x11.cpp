@@ -14,6 +14,7 @@
 #include "platform/posix/descriptor_watch.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/posix/syslog_attempt_log.h"
+#include "platform/report/report.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/single_instance.h"
@@ -50,19 +51,18 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     if (!x11::claimDisplay(connection)) {
         // An idle tool's trigger again: the lock that holds is enough.
         if (session.locked && x11::ownerHoldsLock(connection)) {
-            std::fprintf(stderr, "kestavo: Kestavo holds the lock on this display already (%s)\n", connection.name());
+            report::notice(std::string("Kestavo holds the lock on this display already (") + connection.name() + ")");
             handover.held();
             return 0;
         }
-        std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
+        report::error(std::string(kAlreadyRunning) + " (" + connection.name() + ")");
         cairo_backend::FreeTypeTextMeasurer measurer;
         x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
         return 1;
     }
     if (connection.xwayland()) {
-        std::fputs("kestavo: the X server is Xwayland: the lock's grabs and stacking hold against X programs only,"
-                   " not against the Wayland desktop and its native programs\n",
-                   stderr);
+        report::warning("the X server is Xwayland: the lock's grabs and stacking hold against X programs only, "
+                        "not against the Wayland desktop and its native programs");
     }
     // The PAM child is forked now, while the program is small.
     posix::DescriptorWatch descriptors;

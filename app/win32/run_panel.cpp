@@ -4,7 +4,7 @@
 #include "app/win32/single_instance.h"
 #include "panel/form1.h"
 #include "platform/password_seal_factory.h"
-#include "platform/win32/console_output.h"
+#include "platform/report/report.h"
 #include "platform/win32/crash_guard.h"
 #include "platform/win32/desktop_watch.h"
 #include "platform/win32/event_log_attempt_log.h"
@@ -26,9 +26,10 @@ forms::ScreenObject primaryScreen() {
     return {pixelsToTwips(::GetSystemMetrics(SM_CXSCREEN)), pixelsToTwips(::GetSystemMetrics(SM_CYSCREEN))};
 }
 
-// Said on the console when there is one, and in a message box.
+// Said on the console when there is one, in the event log, and in a
+// message box.
 int failed(const std::string& why) {
-    writeToConsole(Stream::Error, "kestavo: " + why + "\n");
+    report::error(why);
     ::MessageBoxW(nullptr, toWide(why).c_str(), L"Kestavo", MB_ICONERROR | MB_OK);
     return 1;
 }
@@ -57,7 +58,7 @@ int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& before
         return window.run();
     } catch (const std::exception& error) {
         desktop.releaseLeftovers();
-        return failed(std::string("Kestavo: ") + error.what());
+        return failed(error.what());
     }
 }
 

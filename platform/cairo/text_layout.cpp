@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "platform/cairo/font_setup.h"
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::cairo_backend {
 

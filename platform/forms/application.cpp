@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/twips.h"
+#include "platform/report/report.h"
 
 namespace kestavo::forms {
 namespace {
@@ -278,7 +279,7 @@ int Application::messageBox(std::string_view prompt, int style, std::string_view
 }
 
 void Application::handlerFailed(const char* what) {
-    std::fprintf(stderr, "%s: error: %s\n", title_.c_str(), what);
+    report::error(what);
     if (closingAfterError_) return;
     closingAfterError_ = true;
     unload(vbFormCode);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::pam {
 namespace {
@@ -52,7 +52,7 @@ int converse(int count, const struct pam_message** messages, struct pam_response
         case PAM_ERROR_MSG:
         case PAM_TEXT_INFO:
             if (message.msg != nullptr && *message.msg != '\0') {
-                posix::warn(std::string("PAM: ") + message.msg);
+                report::warning(std::string("PAM: ") + message.msg);
                 say(kMessage, message.msg);
             }
             break;
@@ -80,7 +80,7 @@ void check(const std::string& service, const char* user) {
     std::string error;
     if (status != PAM_AUTH_ERR) error = std::string("PAM: ") + pam_strerror(handle, status);
     if (handle != nullptr) pam_end(handle, status);
-    if (!error.empty()) posix::warn(error);
+    if (!error.empty()) report::warning(error);
     say(kRefused, error.empty() ? nullptr : error.c_str());
 }
 

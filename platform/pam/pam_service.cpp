@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::pam {
 
@@ -27,7 +27,7 @@ ServiceFile findServiceFile(std::string_view service) {
 bool serviceReady() {
     ServiceFile file = findServiceFile();
     if (file.found) return true;
-    posix::warn("cannot lock: there is no PAM service 'kestavo' to check the login password with: " + file.path +
+    report::warning("cannot lock: there is no PAM service 'kestavo' to check the login password with: " + file.path +
                 " is missing (the package installs it, holding '@include common-auth')");
     return false;
 }

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "platform/report/report.h"
+
 namespace kestavo::posix {
 
-// A warning the user should see and the system should keep: on stderr
-// behind the program's prefix, and in the system log.
-void warn(const std::string& message);
+// The Wayland backend's old name for report::warning, until it moves over.
+inline void warn(const std::string& message) { report::warning(message); }
 
 }  // namespace kestavo::posix

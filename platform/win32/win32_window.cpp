@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/twips.h"
-#include "platform/win32/console_output.h"
+#include "platform/report/report.h"
 #include "platform/win32/window_messages.h"
 
 namespace kestavo::win32 {
@@ -93,8 +93,8 @@ void Win32Window::windowLost() {
     timer_ = TimerArming{};
     if (!create()) {
         desktop_.releaseLeftovers();
-        constexpr char kLost[] = "Kestavo: the panel's window was destroyed and cannot be made again";
-        writeToConsole(Stream::Error, std::string(kLost) + "\n");
+        constexpr char kLost[] = "the panel's window was destroyed and cannot be made again";
+        report::error(kLost);
         ::MessageBoxW(nullptr, toWide(kLost).c_str(), L"Kestavo", MB_ICONERROR | MB_OK);
         finished_ = true;
         exitStatus_ = 1;

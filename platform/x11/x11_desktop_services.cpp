@@ -2,7 +2,7 @@
 
 #include <X11/Xatom.h>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 #include "platform/x11/input_hold.h"
 
 namespace kestavo::x11 {
@@ -127,7 +127,7 @@ bool X11DesktopServices::HoldInput(std::intptr_t, std::string& why) {
     for (char& c : line) {
         if (c == '\r') c = ' ';
     }
-    posix::warn(line);
+    report::warning(line);
     return false;
 }
 

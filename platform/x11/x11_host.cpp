@@ -16,6 +16,7 @@
 #include "platform/forms/events.h"
 #include "platform/forms/painted_area.h"
 #include "platform/posix/freed_heap.h"
+#include "platform/report/report.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
 #include "platform/x11/input_method.h"
@@ -350,7 +351,7 @@ void X11Host::handle(XEvent& event) {
         // Another client may destroy any window; without its window the
         // panel cannot go on.
         if (event.xdestroywindow.window == window_) {
-            std::fputs("kestavo: the panel's window was destroyed by another program\n", stderr);
+            report::error("the panel's window was destroyed by another program");
             app_.end(1);
         }
         break;
