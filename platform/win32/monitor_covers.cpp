@@ -138,7 +138,7 @@ std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, st
     auto* cover = reinterpret_cast<Cover*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (cover == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     WindowKeeper& keeper = cover->keeper;
-    if (keeper.refuses(message, wParam, lParam)) return 0;
+    if (keeper.answersChanging(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_ERASEBKGND: {
         RECT client;
