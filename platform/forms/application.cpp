@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/twips.h"
+#include "platform/forms/typed_text.h"
 #include "platform/report/report.h"
 
 namespace kestavo::forms {
@@ -238,6 +239,11 @@ void Application::keyDown(std::int16_t keyCode, std::int16_t shift) {
     if (focused != nullptr) {
         deliver([&] { focused->keyDown(keyCode, shift); });
     }
+}
+
+void Application::keyPressed(std::int16_t keyCode, std::string_view text, std::int16_t shift) {
+    if (keyCode != 0) keyDown(keyCode, shift);
+    if (typesText(text, shift)) typeText(text);
 }
 
 void Application::mouseLeft() {

@@ -67,6 +67,10 @@ public:
     void mouseUp(float x, float y, std::int16_t button, std::int16_t shift);
     void keyDown(std::int16_t keyCode, std::int16_t shift);
     void typeText(std::string_view utf8);
+    // A key pressed, as every backend reads one: its virtual-key code (0
+    // for a key the runtime has no name for) is a KeyDown, then the text
+    // it types, if it types any (typed_text.h), goes to the focused control.
+    void keyPressed(std::int16_t keyCode, std::string_view text, std::int16_t shift);
     // The pointer left the window (the runtime's forms know no such event:
     // only the tip goes).
     void mouseLeft();

@@ -76,8 +76,7 @@ Win32Window::Served Win32Window::key(unsigned message, std::uintptr_t wParam, st
     }
     // Read before KeyDown, which may show a box and change the key state.
     std::string text = message == WM_KEYDOWN ? typedText(wParam, lParam, seen->character) : std::string();
-    app_.keyDown(static_cast<std::int16_t>(wParam), keyboardShiftMask());
-    if (!text.empty()) app_.typeText(text);
+    app_.keyPressed(static_cast<std::int16_t>(wParam), text, keyboardShiftMask());
     // Alt+F4 still becomes the system's close request, which the guard sees.
     return message == WM_SYSKEYDOWN ? Served::ThenDefault : Served::Done;
 }

@@ -401,10 +401,7 @@ void X11Host::keyPress(XKeyEvent& event) {
             text = keysymUtf8(keysym);
         }
     }
-    std::int16_t shift = shiftMask(event.state);
-    if (std::int16_t code = virtualKey(keysym)) app_.keyDown(code, shift);
-    bool printable = !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f;
-    if (printable && !(shift & (forms::vbCtrlMask | forms::vbAltMask))) app_.typeText(text);
+    app_.keyPressed(virtualKey(keysym), text, shiftMask(event.state));
 }
 
 }  // namespace kestavo::x11
