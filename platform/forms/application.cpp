@@ -379,8 +379,10 @@ void Application::serveFastTimers() {
 }
 
 bool Application::formCoversScreen() const {
-    return form_ != nullptr &&
-           form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()), twipsToPixels(screen_.Height())};
+    if (form_ == nullptr) return false;
+    PixelRect form = form_->screenPixelRect();
+    return form.x <= 0 && form.y <= 0 && form.right() >= twipsToPixels(screen_.Width()) &&
+           form.bottom() >= twipsToPixels(screen_.Height());
 }
 
 void Application::screenChanged(ScreenObject screen) {

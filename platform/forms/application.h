@@ -104,11 +104,15 @@ public:
     // The primary screen changed size: a form that covered the old one is
     // spread over the new one, then the form hears of the change.
     void screenChanged(ScreenObject screen);
-    // The form stands over the whole screen, as a lock spreads it. Compared
-    // in pixels: the form stands on whole pixels, the screen need not.
+    // The form stands over the whole screen, as a lock spreads it: the one
+    // test of it, which every backend asks. Compared in pixels: the form
+    // stands on whole pixels, the screen need not.
     bool formCoversScreen() const;
 
     void paint(Painter& painter, const PixelRect& dirty) const;
+    // The window shows its first paint: the one warm-up of every backend
+    // (TextMeasurer::warmUp), once.
+    void firstPaintShown();
 
     // Runtime operations for the form.
     void unload(std::int16_t reason);

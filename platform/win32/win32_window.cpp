@@ -132,15 +132,13 @@ void Win32Window::windowGeometryChanged() {
     forms::PixelRect r = form->screenPixelRect();
     keeper_.placeAt(r);
     ::SetWindowPos(hwnd_, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    coverOtherMonitors(r);
+    coverOtherMonitors();
 }
 
 // The form over the whole primary screen: the other monitors are covered
 // too, and uncovered as soon as it is not.
-void Win32Window::coverOtherMonitors(const forms::PixelRect& formRect) {
-    const forms::ScreenObject& screen = app_.screen();
-    bool covers = formRect.x <= 0 && formRect.y <= 0 && formRect.right() >= twipsToPixels(screen.Width()) &&
-                  formRect.bottom() >= twipsToPixels(screen.Height());
+void Win32Window::coverOtherMonitors() {
+    bool covers = app_.formCoversScreen();
     if (covers == coversScreen_) return;
     coversScreen_ = covers;
     covers_.cover(covers ? otherMonitors() : std::vector<forms::PixelRect>{}, app_.form()->BackColor());
