@@ -1,7 +1,6 @@
 #include "platform/forms/application.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -393,6 +392,12 @@ void Application::screenChanged(ScreenObject screen) {
     deliver([&] {
         if (form_->onScreenChanged) form_->onScreenChanged();
     });
+}
+
+void Application::firstPaintShown() {
+    if (warmedUp_) return;
+    warmedUp_ = true;
+    measurer_.warmUp();
 }
 
 void Application::invalidate(const PixelRect& windowRect) const {

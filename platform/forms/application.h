@@ -165,6 +165,7 @@ private:
     int exitStatus_ = 0;
     int modalDepth_ = 0;
     bool closingAfterError_ = false;
+    bool warmedUp_ = false;
     std::int16_t buttonsHeld_ = 0;
     // The windowed control that holds the mouse while buttons are down.
     Control* capture_ = nullptr;

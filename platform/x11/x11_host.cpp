@@ -15,7 +15,6 @@
 #include "core/twips.h"
 #include "platform/forms/events.h"
 #include "platform/forms/painted_area.h"
-#include "platform/posix/freed_heap.h"
 #include "platform/report/report.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
@@ -81,11 +80,10 @@ X11Host::~X11Host() {
 // Opening the input method reads the locale's compose table, and the
 // first Chinese text loads its face: both wait until the panel is on
 // screen, and are done before the first key.
-void X11Host::settle() {
-    settled_ = true;
+void X11Host::firstPaintShown() {
+    firstPainted_ = true;
     inputMethod_ = std::make_unique<InputMethod>(display_, window_);
-    app_.measurer().measure("确定加锁状态", forms::Font{});
-    posix::releaseFreedHeap();
+    app_.firstPaintShown();
 }
 
 // The window follows the form when the event that moved it is over, so a
@@ -262,9 +260,9 @@ void X11Host::flushPaint() {
     if (!targetMapped() || !buffer_.dirty()) return;
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
                   forms::paintedArea(app_));
-    if (!settled_) {
+    if (!firstPainted_) {
         XFlush(display_);
-        settle();
+        firstPaintShown();
     }
 }
 

@@ -58,7 +58,7 @@ private:
     void followShield();
     bool targetMapped() const;
     void keepTip();
-    void settle();
+    void firstPaintShown();
 
     Connection& connection_;
     Display* display_;
@@ -77,7 +77,7 @@ private:
     forms::PixelRect placed_{};
     bool mapped_ = false;
     bool geometryPending_ = false;
-    bool settled_ = false;
+    bool firstPainted_ = false;
 };
 
 }  // namespace kestavo::x11
