@@ -42,7 +42,7 @@ std::vector<forms::PixelRect> otherMonitors() {
 struct MonitorCovers::Cover {
     MonitorCovers* owner = nullptr;
     forms::PixelRect monitor;
-    WindowKeeper keeper;
+    KeptWindow kept;
 };
 
 MonitorCovers::MonitorCovers(HINSTANCE instance, std::function<void()> changed)
@@ -74,9 +74,9 @@ void MonitorCovers::cover(const std::vector<forms::PixelRect>& monitors, forms::
         }
         Cover& cover = *covers_[i];
         cover.monitor = monitors[i];
-        cover.keeper.placeAt(monitors[i]);
-        cover.keeper.restore();
-        ::InvalidateRect(cover.keeper.window(), nullptr, TRUE);
+        cover.kept.placeAt(monitors[i]);
+        cover.kept.restore();
+        ::InvalidateRect(cover.kept.window(), nullptr, TRUE);
     }
 }
 
@@ -91,16 +91,16 @@ std::unique_ptr<MonitorCovers::Cover> MonitorCovers::make(const forms::PixelRect
     if (window == nullptr) return cover;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cover.get()));
     ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MonitorCovers::coverProc));
-    cover->keeper.adopt(window);
-    cover->keeper.placeAt(monitor);
+    cover->kept.adopt(window);
+    cover->kept.placeAt(monitor);
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
-    cover->keeper.keepShown();
+    cover->kept.keepShown();
     return cover;
 }
 
 void MonitorCovers::destroy(Cover& cover) {
-    HWND window = cover.keeper.window();
-    cover.keeper.release();
+    HWND window = cover.kept.window();
+    cover.kept.release();
     if (window != nullptr && ::IsWindow(window)) {
         ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         ::DestroyWindow(window);
@@ -110,25 +110,25 @@ void MonitorCovers::destroy(Cover& cover) {
 std::vector<HWND> MonitorCovers::windows() const {
     std::vector<HWND> all;
     for (const auto& cover : covers_) {
-        if (cover->keeper.window() != nullptr) all.push_back(cover->keeper.window());
+        if (cover->kept.window() != nullptr) all.push_back(cover->kept.window());
     }
     return all;
 }
 
 void MonitorCovers::keep() {
     for (auto& cover : covers_) {
-        if (cover->keeper.window() == nullptr || cover->keeper.lost()) {
+        if (cover->kept.window() == nullptr || cover->kept.lost()) {
             destroy(*cover);
             cover = make(cover->monitor);
-        } else if (cover->keeper.disturbed()) {
-            cover->keeper.restore();
+        } else if (cover->kept.disturbed()) {
+            cover->kept.restore();
         }
     }
 }
 
 bool MonitorCovers::disturbed() const {
     for (const auto& cover : covers_) {
-        if (cover->keeper.window() == nullptr || cover->keeper.disturbed()) return true;
+        if (cover->kept.window() == nullptr || cover->kept.disturbed()) return true;
     }
     return false;
 }
@@ -137,8 +137,8 @@ std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, st
                                                  std::intptr_t lParam) noexcept {
     auto* cover = reinterpret_cast<Cover*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (cover == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    WindowKeeper& keeper = cover->keeper;
-    if (keeper.answersChanging(message, wParam, lParam)) return 0;
+    KeptWindow& kept = cover->kept;
+    if (kept.answersChanging(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_ERASEBKGND: {
         RECT client;
@@ -161,7 +161,7 @@ std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, st
         cover->owner->changed_();
         break;
     default:
-        if (keeper.mayTellOfChange(message, wParam) && keeper.disturbed()) cover->owner->changed_();
+        if (kept.mayTellOfChange(message, wParam) && kept.disturbed()) cover->owner->changed_();
         break;
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);

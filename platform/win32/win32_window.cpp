@@ -56,7 +56,7 @@ Win32Window::~Win32Window() {
     watch_.onChange({});
     if (hwnd_ != nullptr) {
         destroying_ = true;
-        keeper_.release();
+        kept_.release();
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
@@ -79,7 +79,7 @@ bool Win32Window::create() {
     // No input method: the keys come to the window as typed, as they do to
     // Windows' own password boxes, and a password never passes through one.
     ::ImmAssociateContext(hwnd_, nullptr);
-    keeper_.adopt(hwnd_);
+    kept_.adopt(hwnd_);
     return true;
 }
 
@@ -118,7 +118,7 @@ void Win32Window::windowLost() {
 void Win32Window::remake() {
     HWND old = hwnd_;
     destroying_ = true;
-    keeper_.release();
+    kept_.release();
     ::SetWindowLongPtrW(old, GWLP_USERDATA, 0);
     ::DestroyWindow(old);
     destroying_ = false;
@@ -130,7 +130,7 @@ void Win32Window::windowGeometryChanged() {
     const forms::Form* form = app_.form();
     if (form == nullptr || hwnd_ == nullptr) return;
     forms::PixelRect r = form->screenPixelRect();
-    keeper_.placeAt(r);
+    kept_.placeAt(r);
     ::SetWindowPos(hwnd_, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     coverOtherMonitors();
 }
@@ -161,7 +161,7 @@ void Win32Window::displayChanged() {
 
 void Win32Window::showWindow() {
     shown_ = true;
-    keeper_.keepShown();
+    kept_.keepShown();
     windowGeometryChanged();
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
@@ -180,10 +180,10 @@ void Win32Window::showTooltip(const forms::Tooltip* tip) { tip_.show(tip, hwnd_)
 // Modal: the box's own message loop keeps dispatching WM_TIMER to the
 // form, and it disables the form while it shows.
 int Win32Window::messageBox(const forms::MessageBoxRequest& request) {
-    keeper_.allowDisabled(true);
+    kept_.allowDisabled(true);
     int answer = ::MessageBoxW(hwnd_, toWide(request.prompt).c_str(), toWide(request.title).c_str(),
                                static_cast<UINT>(request.style));
-    keeper_.allowDisabled(false);
+    kept_.allowDisabled(false);
     return answer;
 }
 
@@ -233,14 +233,14 @@ void Win32Window::checkSoon() {
 // the floor while something still does not hold.
 void Win32Window::keepEverything() {
     if (hwnd_ == nullptr || app_.ended()) return;
-    if (keeper_.lost()) {
+    if (kept_.lost()) {
         remake();
         return;
     }
     enforcing_ = true;
-    bool windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
+    bool windowsHeld = !kept_.disturbed() && !covers_.disturbed();
     if (!windowsHeld) {
-        keeper_.restore();
+        kept_.restore();
         covers_.keep();
     }
     bool lockHeld = desktop_.holds();
@@ -249,7 +249,7 @@ void Win32Window::keepEverything() {
         lockHeld = desktop_.holds();
     }
     enforcing_ = false;
-    if (!windowsHeld) windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
+    if (!windowsHeld) windowsHeld = !kept_.disturbed() && !covers_.disturbed();
     app_.effectsHeld(windowsHeld && lockHeld);
 }
 
@@ -271,7 +271,7 @@ void Win32Window::afterEvent() {
 // The only way the loop ends: the program decided so.
 void Win32Window::end(int status) {
     destroying_ = true;
-    keeper_.release();
+    kept_.release();
     covers_.uncover();
     HWND window = hwnd_;
     hwnd_ = nullptr;

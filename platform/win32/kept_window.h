@@ -18,9 +18,9 @@ namespace kestavo::win32 {
 // changes and moves are refused before they happen; anything that came
 // past that is put back by `restore`. A window that another program took
 // in as its child must be made anew (`lost`): put back, Wine shows it no
-// more. Topmost is the desktop services' concern, so the keeper leaves
+// more. Topmost is the desktop services' concern, so it leaves
 // WS_EX_TOPMOST as it finds it.
-class WindowKeeper {
+class KeptWindow {
 public:
     // A window just made: the styles it has now are the ones it keeps.
     void adopt(HWND__* window);
