@@ -24,12 +24,12 @@ std::vector<forms::PixelRect> otherMonitors();
 // The desktop services keep them just below the form, above every other
 // program's window. `changed` is called when a message tells that one of
 // them may have been pushed at.
-class MonitorCovers {
+class ScreenCovers {
 public:
-    MonitorCovers(HINSTANCE__* instance, std::function<void()> changed);
-    ~MonitorCovers();
-    MonitorCovers(const MonitorCovers&) = delete;
-    MonitorCovers& operator=(const MonitorCovers&) = delete;
+    ScreenCovers(HINSTANCE__* instance, std::function<void()> changed);
+    ~ScreenCovers();
+    ScreenCovers(const ScreenCovers&) = delete;
+    ScreenCovers& operator=(const ScreenCovers&) = delete;
 
     // Covers exactly `monitors` in `color`, reusing the covers there are.
     void cover(const std::vector<forms::PixelRect>& monitors, forms::Color color);

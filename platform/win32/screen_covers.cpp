@@ -1,4 +1,4 @@
-#include "platform/win32/monitor_covers.h"
+#include "platform/win32/screen_covers.h"
 
 #include <windows.h>
 
@@ -39,23 +39,23 @@ std::vector<forms::PixelRect> otherMonitors() {
     return others;
 }
 
-struct MonitorCovers::Cover {
-    MonitorCovers* owner = nullptr;
+struct ScreenCovers::Cover {
+    ScreenCovers* owner = nullptr;
     forms::PixelRect monitor;
     KeptWindow kept;
 };
 
-MonitorCovers::MonitorCovers(HINSTANCE instance, std::function<void()> changed)
+ScreenCovers::ScreenCovers(HINSTANCE instance, std::function<void()> changed)
     : instance_(instance), changed_(std::move(changed)) {
     registerCoverClass(instance_, ::DefWindowProcW);
 }
 
-MonitorCovers::~MonitorCovers() {
+ScreenCovers::~ScreenCovers() {
     uncover();
     if (brush_ != nullptr) ::DeleteObject(brush_);
 }
 
-void MonitorCovers::cover(const std::vector<forms::PixelRect>& monitors, forms::Color color) {
+void ScreenCovers::cover(const std::vector<forms::PixelRect>& monitors, forms::Color color) {
     if (monitors.empty() && covers_.empty()) return;
     if (brush_ == nullptr || color != color_) {
         if (brush_ != nullptr) ::DeleteObject(brush_);
@@ -80,7 +80,7 @@ void MonitorCovers::cover(const std::vector<forms::PixelRect>& monitors, forms::
     }
 }
 
-std::unique_ptr<MonitorCovers::Cover> MonitorCovers::make(const forms::PixelRect& monitor) {
+std::unique_ptr<ScreenCovers::Cover> ScreenCovers::make(const forms::PixelRect& monitor) {
     auto cover = std::make_unique<Cover>();
     cover->owner = this;
     cover->monitor = monitor;
@@ -90,7 +90,7 @@ std::unique_ptr<MonitorCovers::Cover> MonitorCovers::make(const forms::PixelRect
                                     nullptr, nullptr, instance_, nullptr);
     if (window == nullptr) return cover;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cover.get()));
-    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MonitorCovers::coverProc));
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScreenCovers::coverProc));
     cover->kept.adopt(window);
     cover->kept.placeAt(monitor);
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
@@ -98,7 +98,7 @@ std::unique_ptr<MonitorCovers::Cover> MonitorCovers::make(const forms::PixelRect
     return cover;
 }
 
-void MonitorCovers::destroy(Cover& cover) {
+void ScreenCovers::destroy(Cover& cover) {
     HWND window = cover.kept.window();
     cover.kept.release();
     if (window != nullptr && ::IsWindow(window)) {
@@ -107,7 +107,7 @@ void MonitorCovers::destroy(Cover& cover) {
     }
 }
 
-std::vector<HWND> MonitorCovers::windows() const {
+std::vector<HWND> ScreenCovers::windows() const {
     std::vector<HWND> all;
     for (const auto& cover : covers_) {
         if (cover->kept.window() != nullptr) all.push_back(cover->kept.window());
@@ -115,7 +115,7 @@ std::vector<HWND> MonitorCovers::windows() const {
     return all;
 }
 
-void MonitorCovers::keep() {
+void ScreenCovers::keep() {
     for (auto& cover : covers_) {
         if (cover->kept.window() == nullptr || cover->kept.lost()) {
             destroy(*cover);
@@ -126,14 +126,14 @@ void MonitorCovers::keep() {
     }
 }
 
-bool MonitorCovers::disturbed() const {
+bool ScreenCovers::disturbed() const {
     for (const auto& cover : covers_) {
         if (cover->kept.window() == nullptr || cover->kept.disturbed()) return true;
     }
     return false;
 }
 
-std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, std::uintptr_t wParam,
+std::intptr_t __stdcall ScreenCovers::coverProc(HWND hwnd, unsigned message, std::uintptr_t wParam,
                                                  std::intptr_t lParam) noexcept {
     auto* cover = reinterpret_cast<Cover*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (cover == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
