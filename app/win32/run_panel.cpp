@@ -12,7 +12,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop_services.h"
 #include "platform/win32/win32_input.h"
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 
@@ -36,7 +36,7 @@ int failed(const std::string& why) {
 
 }  // namespace
 
-int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& beforeStart) {
+int runPanel(HINSTANCE instance, const std::function<void(Win32Host&)>& beforeStart) {
     SingleInstance desktopLock;
     if (!desktopLock.first()) return failed("Kestavo is already running.");
 
@@ -49,7 +49,7 @@ int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& before
     GdiTextMeasurer measurer(fonts);
     forms::Application app(clock, measurer, primaryScreen(), "Kestavo");
     try {
-        Win32Window window(instance, app, fonts, kIconKeys, desktop, watch);
+        Win32Host window(instance, app, fonts, kIconKeys, desktop, watch);
         app.setHost(window);
         EventLogAttemptLog attempts;
         Form1 form(app, desktop, makePasswordSeal(), attempts);

@@ -52,13 +52,13 @@ public:
 // effect gone, else once a second; while an effect does not hold it ticks
 // at the floor. Other timers keep their intervals, and no flood of
 // messages holds a timer back.
-class Win32Window : public forms::Host {
+class Win32Host : public forms::Host {
 public:
-    Win32Window(HINSTANCE__* instance, forms::Application& app, GdiFonts& fonts, int iconResource,
+    Win32Host(HINSTANCE__* instance, forms::Application& app, GdiFonts& fonts, int iconResource,
                 Win32DesktopServices& desktop, DesktopWatch& watch);
-    ~Win32Window() override;
-    Win32Window(const Win32Window&) = delete;
-    Win32Window& operator=(const Win32Window&) = delete;
+    ~Win32Host() override;
+    Win32Host(const Win32Host&) = delete;
+    Win32Host& operator=(const Win32Host&) = delete;
 
     std::intptr_t windowHandle() const override { return reinterpret_cast<std::intptr_t>(hwnd_); }
     void windowGeometryChanged() override;

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 #include <imm.h>
@@ -34,7 +34,7 @@ void registerClass(HINSTANCE instance, HICON big, HICON small) {
 
 }  // namespace
 
-Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& fonts, int iconResource,
+Win32Host::Win32Host(HINSTANCE instance, forms::Application& app, GdiFonts& fonts, int iconResource,
                          Win32DesktopServices& desktop, DesktopWatch& watch)
     : instance_(instance),
       app_(app),
@@ -52,7 +52,7 @@ Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& 
     if (!create()) throw std::runtime_error("the panel's window cannot be made");
 }
 
-Win32Window::~Win32Window() {
+Win32Host::~Win32Host() {
     watch_.onChange({});
     if (hwnd_ != nullptr) {
         destroying_ = true;
@@ -66,13 +66,13 @@ Win32Window::~Win32Window() {
 // No caption, frame or system menu: the system offers no move, size,
 // minimize or maximize. The taskbar button carries title and icon. A
 // window made again is topmost as the one it replaces was.
-bool Win32Window::create() {
+bool Win32Host::create() {
     DWORD exStyle = WS_EX_APPWINDOW | (desktop_.formTopmost() ? WS_EX_TOPMOST : 0);
     hwnd_ = ::CreateWindowExW(exStyle, kWindowClass, toWide(app_.title()).c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                               1, 1, nullptr, nullptr, instance_, nullptr);
     if (hwnd_ == nullptr) return false;
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
+    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Host::windowProc));
     // The window's own icon too, which task switchers ask for.
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
@@ -87,7 +87,7 @@ bool Win32Window::create() {
 // window is made again as it stood, shown and topmost, and the lock's next
 // look puts the rest back. Where no window can be made, the lock cannot
 // go on: it is released, and the program says so and ends with status 1.
-void Win32Window::windowLost() {
+void Win32Host::windowLost() {
     if (hwnd_ != nullptr && ::IsWindow(hwnd_)) return;  // a message that only said so
     hwnd_ = nullptr;
     timer_ = TimerArming{};
@@ -115,7 +115,7 @@ void Win32Window::windowLost() {
 }
 
 // Taken in as another window's child: the window is put away and made anew.
-void Win32Window::remake() {
+void Win32Host::remake() {
     HWND old = hwnd_;
     destroying_ = true;
     kept_.release();
@@ -126,7 +126,7 @@ void Win32Window::remake() {
     windowLost();
 }
 
-void Win32Window::windowGeometryChanged() {
+void Win32Host::windowGeometryChanged() {
     const forms::Form* form = app_.form();
     if (form == nullptr || hwnd_ == nullptr) return;
     forms::PixelRect r = form->screenPixelRect();
@@ -137,7 +137,7 @@ void Win32Window::windowGeometryChanged() {
 
 // The form over the whole primary screen: the other monitors are covered
 // too, and uncovered as soon as it is not.
-void Win32Window::coverOtherMonitors() {
+void Win32Host::coverOtherMonitors() {
     bool covers = app_.formCoversScreen();
     if (covers == coversScreen_) return;
     coversScreen_ = covers;
@@ -147,7 +147,7 @@ void Win32Window::coverOtherMonitors() {
 
 // Monitors came, went or changed size: the primary screen is read again,
 // and a lock spreads over it and covers the others as they are now.
-void Win32Window::displayChanged() {
+void Win32Host::displayChanged() {
     desktop_.displayChanged();
     forms::ScreenObject now(pixelsToTwips(::GetSystemMetrics(SM_CXSCREEN)),
                             pixelsToTwips(::GetSystemMetrics(SM_CYSCREEN)));
@@ -159,7 +159,7 @@ void Win32Window::displayChanged() {
     checkSoon();
 }
 
-void Win32Window::showWindow() {
+void Win32Host::showWindow() {
     shown_ = true;
     kept_.keepShown();
     windowGeometryChanged();
@@ -169,17 +169,17 @@ void Win32Window::showWindow() {
     afterEvent();
 }
 
-void Win32Window::invalidate(const forms::PixelRect& r) {
+void Win32Host::invalidate(const forms::PixelRect& r) {
     if (hwnd_ == nullptr) return;
     RECT native{r.x, r.y, r.right(), r.bottom()};
     ::InvalidateRect(hwnd_, &native, FALSE);
 }
 
-void Win32Window::showTooltip(const forms::Tooltip* tip) { tip_.show(tip, hwnd_); }
+void Win32Host::showTooltip(const forms::Tooltip* tip) { tip_.show(tip, hwnd_); }
 
 // Modal: the box's own message loop keeps dispatching WM_TIMER to the
 // form, and it disables the form while it shows.
-int Win32Window::messageBox(const forms::MessageBoxRequest& request) {
+int Win32Host::messageBox(const forms::MessageBoxRequest& request) {
     kept_.allowDisabled(true);
     int answer = ::MessageBoxW(hwnd_, toWide(request.prompt).c_str(), toWide(request.title).c_str(),
                                static_cast<UINT>(request.style));
@@ -187,7 +187,7 @@ int Win32Window::messageBox(const forms::MessageBoxRequest& request) {
     return answer;
 }
 
-int Win32Window::run() {
+int Win32Host::run() {
     MSG message;
     while (!finished_) {
         // 0 is a WM_QUIT, which the program never posts: another program's
@@ -216,14 +216,14 @@ int Win32Window::run() {
     return exitStatus_;
 }
 
-void Win32Window::onKeyOutsideHandlers(int virtualKey, std::function<void()> action) {
+void Win32Host::onKeyOutsideHandlers(int virtualKey, std::function<void()> action) {
     testKey_ = virtualKey;
     testAction_ = std::move(action);
 }
 
 // At most one look waits at a time; what the lock's own calls cause while
 // it restores is no news.
-void Win32Window::checkSoon() {
+void Win32Host::checkSoon() {
     if (enforcing_ || checkPosted_ || hwnd_ == nullptr || finished_) return;
     checkPosted_ = ::PostMessageW(hwnd_, kCheckMessage, 0, 0) != FALSE;
 }
@@ -231,7 +231,7 @@ void Win32Window::checkSoon() {
 // Puts back what is lost: the windows' own state here, the confinement and
 // the z-order through Timer1's tick. The tick then waits a second, or only
 // the floor while something still does not hold.
-void Win32Window::keepEverything() {
+void Win32Host::keepEverything() {
     if (hwnd_ == nullptr || app_.ended()) return;
     if (kept_.lost()) {
         remake();
@@ -254,7 +254,7 @@ void Win32Window::keepEverything() {
 }
 
 // After every event: end with the program, else wait for the next timer.
-void Win32Window::afterEvent() {
+void Win32Host::afterEvent() {
     if (hwnd_ == nullptr || finished_) return;
     if (app_.ended()) {
         end(app_.exitStatus());
@@ -269,7 +269,7 @@ void Win32Window::afterEvent() {
 }
 
 // The only way the loop ends: the program decided so.
-void Win32Window::end(int status) {
+void Win32Host::end(int status) {
     destroying_ = true;
     kept_.release();
     covers_.uncover();
