@@ -9,7 +9,7 @@
 #include "platform/x11/connection.h"
 #include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
-#include "platform/x11/screen_covering.h"
+#include "platform/x11/screen_covers.h"
 #include "platform/x11/tooltip_window.h"
 #include "platform/x11/x11_desktop_services.h"
 
@@ -68,7 +68,7 @@ private:
     Window window_;
     KeptWindow kept_;
     ForeignChildren children_;
-    ScreenCovering covering_;
+    ScreenCovers covers_;
     unsigned shieldGeneration_ = 0;
     std::unique_ptr<InputMethod> inputMethod_;
     BackBuffer buffer_;
