@@ -262,7 +262,13 @@ void Win32Host::afterEvent() {
     }
     TimerArming::Step step = timer_.next(app_.nextDeadline(), app_.now());
     if (step.action == TimerArming::Action::Set) {
-        ::SetTimer(hwnd_, kTimerId, static_cast<UINT>(step.waitMs), nullptr);
+        // Out of timers (the system's are shared): the next message tries
+        // again, and the runtime's due timers are served after each one.
+        if (::SetTimer(hwnd_, kTimerId, static_cast<UINT>(step.waitMs), nullptr) == 0) {
+            timer_ = TimerArming{};
+            if (!timerFailed_) report::error("cannot set the window's timer: the lock is kept after each message only");
+            timerFailed_ = true;
+        }
     } else if (step.action == TimerArming::Action::Kill) {
         ::KillTimer(hwnd_, kTimerId);
     }

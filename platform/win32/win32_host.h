@@ -125,6 +125,7 @@ private:
     bool finished_ = false;
     int exitStatus_ = 0;
     TimerArming timer_;
+    bool timerFailed_ = false;
     CharJoiner typed_;
     int testKey_ = 0;
     bool testKeyPressed_ = false;
