@@ -11,8 +11,10 @@ namespace kestavo {
 namespace {
 
 // A screen holds at least the panel, in the pixels of its design.
-const int kPanelWidth = twipsToPixels(Form1::kPanelWidth);
-const int kPanelHeight = twipsToPixels(Form1::kPanelHeight);
+constexpr int kPanelWidth = static_cast<int>(Form1::kPanelWidth / TwipsPerPixel);
+constexpr int kPanelHeight = static_cast<int>(Form1::kPanelHeight / TwipsPerPixel);
+static_assert(kPanelWidth * TwipsPerPixel == Form1::kPanelWidth && kPanelHeight * TwipsPerPixel == Form1::kPanelHeight,
+              "the panel stands on whole pixels");
 constexpr double kLeastScale = 1;
 constexpr double kMostScale = 4;
 

@@ -47,7 +47,7 @@ LockHandover::LockHandover() {
     const char* named = std::getenv("XSS_SLEEP_LOCK_FD");
     sleepLock_ = openDescriptor(named);
     if (named != nullptr && sleepLock_ < 0) {
-        report::warning(std::string("XSS_SLEEP_LOCK_FD names no open descriptor: '") + named + "'");
+        report::warningf("XSS_SLEEP_LOCK_FD names no open descriptor: '%s'", named);
     }
     // Not for the programs the lock starts, nor for a second Kestavo.
     unsetenv("XSS_SLEEP_LOCK_FD");
@@ -95,7 +95,7 @@ void LockHandover::forkAndWait(char** argv) {
         setenv("XSS_SLEEP_LOCK_FD", std::to_string(sleepLock_).c_str(), 1);
     }
     execv("/proc/self/exe", argv);
-    report::error(std::string("cannot run itself afresh for --fork: ") + std::strerror(errno));
+    report::errorf("cannot run itself afresh for --fork: %s", std::strerror(errno));
     std::_Exit(1);
 }
 

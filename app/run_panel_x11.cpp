@@ -51,11 +51,11 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     if (!x11::claimDisplay(connection)) {
         // An idle tool's trigger again: the lock that holds is enough.
         if (session.locked && x11::ownerHoldsLock(connection)) {
-            report::notice(std::string("Kestavo holds the lock on this display already (") + connection.name() + ")");
+            report::noticef("Kestavo holds the lock on this display already (%s)", connection.name());
             handover.held();
             return 0;
         }
-        report::error(std::string(kAlreadyRunning) + " (" + connection.name() + ")");
+        report::errorf("%s (%s)", kAlreadyRunning, connection.name());
         cairo_backend::FreeTypeTextMeasurer measurer;
         x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
         return 1;

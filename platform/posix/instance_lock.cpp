@@ -41,7 +41,7 @@ void InstanceLock::record(const std::string& text) {
                    (text.empty() || pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()));
     if (written || recordFailed_) return;
     recordFailed_ = true;
-    report::warning("cannot write the lock's record to " + path_ + ": " + std::strerror(errno));
+    report::warningf("cannot write the lock's record to %s: %s", path_.c_str(), std::strerror(errno));
 }
 
 }  // namespace kestavo::posix

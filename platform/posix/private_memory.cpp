@@ -12,7 +12,7 @@ namespace kestavo::posix {
 
 void keepMemoryPrivate() {
     if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0) return;
-    report::warning(std::string("other programs of this user may read the panel's memory: ") + std::strerror(errno));
+    report::warningf("other programs of this user may read the panel's memory: %s", std::strerror(errno));
 }
 
 }  // namespace kestavo::posix

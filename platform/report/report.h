@@ -18,6 +18,10 @@ void say(Level level, std::string_view message);
 inline void error(std::string_view message) { say(Level::error, message); }
 inline void warning(std::string_view message) { say(Level::warning, message); }
 inline void notice(std::string_view message) { say(Level::notice, message); }
+// The same, the message made as printf makes it (at most 511 bytes).
+[[gnu::format(printf, 1, 2)]] void errorf(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void warningf(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void noticef(const char* format, ...);
 
 // A wrong command line, in the GNU form: the message, then where help is.
 // On the standard error only: the system log keeps no typing mistake.

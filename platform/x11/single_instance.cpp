@@ -78,7 +78,7 @@ void showAlone(Connection& connection, forms::TextMeasurer& measurer, const form
             pollfd fds[2] = {{connection.fd(), POLLIN, 0}, {signals.fd(), POLLIN, 0}};
             // The box holds no lock: a wait that fails ends it, said.
             if (poll(fds, 2, -1) < 0 && errno != EINTR) {
-                report::error(std::string("cannot wait for the X server's events: ") + std::strerror(errno));
+                report::errorf("cannot wait for the X server's events: %s", std::strerror(errno));
                 return;
             }
             if ((fds[1].revents & POLLIN) && signals.drain()) return;
