@@ -1,9 +1,9 @@
 #include "app/choose_backend.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/run_panel.h"
+#include "platform/report/report.h"
 #include "platform/wayland/display_socket.h"
 #include "platform/wayland/probe.h"
 #include "platform/wayland/timed_roundtrip.h"
@@ -32,7 +32,7 @@ BackendChoice chooseBackend(const std::string& forced) {
 }
 
 int runPanel(const BackendChoice& choice, const SessionOptions& session, LockHandover& handover) {
-    if (!choice.warning.empty()) std::fprintf(stderr, "kestavo: warning: %s\n", choice.warning.c_str());
+    if (!choice.warning.empty()) report::warning(choice.warning);
     return choice.backend == Backend::Wayland ? runPanelOnWayland(session, handover)
                                               : runPanelOnDisplay(session, handover);
 }

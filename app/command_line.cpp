@@ -3,13 +3,18 @@
 #include <charconv>
 #include <string_view>
 
+#include "core/twips.h"
+#include "panel/form1.h"
 #include "panel/panel_help.h"
 
 namespace kestavo {
 namespace {
 
-constexpr int kPanelWidth = 285;
-constexpr int kPanelHeight = 153;
+// A screen holds at least the panel, in the pixels of its design.
+constexpr int kPanelWidth = static_cast<int>(Form1::kPanelWidth / TwipsPerPixel);
+constexpr int kPanelHeight = static_cast<int>(Form1::kPanelHeight / TwipsPerPixel);
+static_assert(kPanelWidth * TwipsPerPixel == Form1::kPanelWidth && kPanelHeight * TwipsPerPixel == Form1::kPanelHeight,
+              "the panel stands on whole pixels");
 constexpr double kLeastScale = 1;
 constexpr double kMostScale = 4;
 

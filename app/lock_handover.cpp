@@ -1,4 +1,5 @@
 #include "app/lock_handover.h"
+#include "platform/report/report.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ LockHandover::LockHandover() {
     const char* named = std::getenv("XSS_SLEEP_LOCK_FD");
     sleepLock_ = openDescriptor(named);
     if (named != nullptr && sleepLock_ < 0) {
-        std::fprintf(stderr, "kestavo: warning: XSS_SLEEP_LOCK_FD names no open descriptor: '%s'\n", named);
+        report::warningf("XSS_SLEEP_LOCK_FD names no open descriptor: '%s'", named);
     }
     // Not for the programs the lock starts, nor for a second Kestavo.
     unsetenv("XSS_SLEEP_LOCK_FD");

@@ -9,6 +9,7 @@
 #include "app/screenshot.h"
 #include "platform/posix/freed_heap.h"
 #include "platform/posix/private_memory.h"
+#include "platform/report/report.h"
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     try {
         command = kestavo::parseCommandLine(std::span<const char* const>(argv + 1, argv + argc));
     } catch (const kestavo::UsageError& error) {
-        std::fprintf(stderr, "kestavo: %s\nTry 'kestavo --help' for more information.\n", error.what());
+        kestavo::report::usage(error.what());
         return 2;
     }
     try {
@@ -42,13 +43,11 @@ int main(int argc, char** argv) {
         }
         }
     } catch (const kestavo::NoDisplayError& error) {
-        std::fprintf(stderr,
-                     "kestavo: %s\n"
-                     "kestavo: run it inside a desktop session, where WAYLAND_DISPLAY or DISPLAY names the display\n",
-                     error.what());
+        kestavo::report::error(error.what());
+        kestavo::report::notice("run it inside a desktop session, where WAYLAND_DISPLAY or DISPLAY names the display");
         return 1;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "kestavo: %s\n", error.what());
+        kestavo::report::error(error.what());
         return 1;
     }
     return 1;

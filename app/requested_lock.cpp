@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/pam/pam_service.h"
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo {
 
@@ -30,11 +30,11 @@ void RequestedLock::request(bool exitChord, LockAnswer answer) {
         return;
     }
     if (std::string missing = pam::missingService(); !missing.empty()) {
-        posix::warn("cannot lock as asked: " + missing);
+        report::warning("cannot lock as asked: " + missing);
         answer(missing);
         return;
     }
-    posix::warn("a session locker asked the panel to lock: it locks, and the login password opens it");
+    report::warning("a session locker asked the panel to lock: it locks, and the login password opens it");
     if (!check_) check_.emplace(descriptors_, std::string(pam::kService));
     std::string why;
     if (!form_->LockOnRequest(*check_, exitChord, [this] { check_->endChild(); }, why)) {
@@ -65,26 +65,26 @@ int askedLockStatus(const posix::AskedLock& asked, LockHandover& handover) {
     using posix::AskedLock;
     switch (asked.outcome) {
     case AskedLock::Held:
-        std::fputs("kestavo: the Kestavo that runs already holds the lock now\n", stderr);
+        report::notice("the Kestavo that runs already holds the lock now");
         handover.held();
         return 0;
     case AskedLock::Refused: {
         std::string why = asked.why;
         std::replace(why.begin(), why.end(), '\r', ' ');
-        posix::warn("cannot lock: the Kestavo that runs already could not: " + why);
+        report::warning("cannot lock: the Kestavo that runs already could not: " + why);
         return 1;
     }
     case AskedLock::OwnerGone:
-        posix::warn("cannot lock: the Kestavo that ran already ended before it locked");
+        report::warning("cannot lock: the Kestavo that ran already ended before it locked");
         return 1;
     case AskedLock::Unanswered:
-        posix::warn("cannot lock: the Kestavo that runs already did not answer within " +
+        report::warning("cannot lock: the Kestavo that runs already did not answer within " +
                     std::to_string(kAskedLockLimitMs / 1000) + " s");
         return 1;
     case AskedLock::Closed:
         break;
     }
-    std::fputs("kestavo: a close signal came before the lock held\n", stderr);
+    report::notice("a close signal came before the lock held");
     return 1;
 }
 

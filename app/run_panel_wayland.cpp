@@ -17,7 +17,7 @@
 #include "platform/posix/lock_request.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/posix/syslog_attempt_log.h"
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/display_instance.h"
 #include "platform/wayland/event_loop.h"
@@ -55,14 +55,12 @@ void openCompositor(std::optional<wayland::Connection>& connection, posix::Close
 
 void warnOfWeakLock(const wayland::Connection& connection) {
     if (connection.sessionLocks() == nullptr && connection.inhibitManager() == nullptr) {
-        std::fputs("kestavo: warning: the compositor offers neither a session lock nor an input inhibitor: while "
-                   "locked, other programs and the compositor's shortcuts may still get input\n",
-                   stderr);
+        report::warning("the compositor offers neither a session lock nor an input inhibitor: while locked, other "
+                        "programs and the compositor's shortcuts may still get input");
     }
     if (connection.pointerConstraints() == nullptr) {
-        std::fputs("kestavo: warning: the compositor offers no pointer constraints: the pointer is not held in "
-                   "the panel while locked\n",
-                   stderr);
+        report::warning("the compositor offers no pointer constraints: the pointer is not held in the panel while "
+                        "locked");
     }
 }
 
@@ -134,7 +132,7 @@ struct Attachment {
             if (held && session.loginCheck != nullptr) session.handover.held();
             if (held && resumed && !toldResumed) {
                 toldResumed = true;
-                posix::warn("the panel is locked again, on a new connection to the Wayland compositor");
+                report::warning("the panel is locked again, on a new connection to the Wayland compositor");
             }
         };
         desktop.onLockRefused = [&, this] {
@@ -158,7 +156,7 @@ struct Attachment {
         panel.wanted.passTo(&desktop);
         if (instance.holdsSessionLock() && connection.sessionLocks() != nullptr) desktop.takeOverSessionLock();
         if (!panel.wanted.locking()) {
-            posix::warn("the panel shows again, on a new connection to the Wayland compositor");
+            report::warning("the panel shows again, on a new connection to the Wayland compositor");
         }
     }
 
@@ -222,7 +220,7 @@ Outcome showPanel(std::optional<wayland::Connection>& connection, posix::CloseSi
                 return outcome;
             }
         }
-        posix::warn(lostWhy + "; connecting again");
+        report::warning(lostWhy + "; connecting again");
         // Locked, a close signal meanwhile waits for the new loop, which
         // refuses it.
         wayland::reconnect(connection, panel.wanted.locking() ? nullptr : &signals);
@@ -239,7 +237,7 @@ int besideTheOwner(wayland::Connection& connection, const wayland::DisplayInstan
     if (options.locked) {
         // An idle tool's trigger again: the compositor's lock holds.
         if (instance.otherHoldsSessionLock()) {
-            std::fputs("kestavo: Kestavo holds the lock on this compositor already\n", stderr);
+            report::notice("Kestavo holds the lock on this compositor already");
             handover.held();
             return 0;
         }
@@ -248,10 +246,10 @@ int besideTheOwner(wayland::Connection& connection, const wayland::DisplayInstan
                                handover);
     }
     if (instance.otherHoldsLock()) {
-        std::fprintf(stderr, "kestavo: %s It is locked: no box would show\n", kAlreadyRunning);
+        report::errorf("%s It is locked: no box would show", kAlreadyRunning);
         return 1;
     }
-    std::fprintf(stderr, "kestavo: %s\n", kAlreadyRunning);
+    report::error(kAlreadyRunning);
     wayland::showStandaloneMessageBox(connection, signals, kAlreadyRunning);
     return 1;
 }
@@ -274,7 +272,7 @@ int runPanelOnWayland(const SessionOptions& options, LockHandover& handover) {
     warnOfWeakLock(*connection);
     Showing showing;
     if (instance.sessionLeftLocked() && connection->sessionLocks() != nullptr) {
-        posix::warn("the Kestavo before this one ended while the session was locked: taking the lock over");
+        report::warning("the Kestavo before this one ended while the session was locked: taking the lock over");
         showing.takeOver = true;
         showing.notice = kTakenOver;
     }
@@ -298,11 +296,11 @@ int runPanelOnWayland(const SessionOptions& options, LockHandover& handover) {
         if (!outcome.refused) return outcome.status;
         // A session locker has no unlocked panel to fall back to.
         if (options.locked) {
-            posix::warn("cannot lock: the compositor refused the session lock, as it does while another screen "
+            report::warning("cannot lock: the compositor refused the session lock, as it does while another screen "
                         "locker holds it");
             return 1;
         }
-        posix::warn("the compositor refused the session lock; the panel is unlocked again");
+        report::warning("the compositor refused the session lock; the panel is unlocked again");
         showing = {kRefused, false, outcome.panelLeft, outcome.panelTop};
     }
 }

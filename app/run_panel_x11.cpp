@@ -15,6 +15,7 @@
 #include "platform/posix/descriptor_watch.h"
 #include "platform/posix/steady_clock.h"
 #include "platform/posix/syslog_attempt_log.h"
+#include "platform/report/report.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/instance_messages.h"
@@ -46,7 +47,7 @@ int besideTheOwner(x11::Connection& connection, const SessionOptions& session, L
     if (session.locked) {
         // An idle tool's trigger again: the lock that holds is enough.
         if (x11::ownerHoldsLock(connection)) {
-            std::fprintf(stderr, "kestavo: Kestavo holds the lock on this display already (%s)\n", connection.name());
+            report::noticef("Kestavo holds the lock on this display already (%s)", connection.name());
             handover.held();
             return 0;
         }
@@ -54,10 +55,10 @@ int besideTheOwner(x11::Connection& connection, const SessionOptions& session, L
                                handover);
     }
     if (x11::ownerLock(connection) != x11::OwnerLock::Unlocked) {
-        std::fprintf(stderr, "kestavo: %s It is locked: no box would show (%s)\n", kAlreadyRunning, connection.name());
+        report::errorf("%s It is locked: no box would show (%s)", kAlreadyRunning, connection.name());
         return 1;
     }
-    std::fprintf(stderr, "kestavo: %s (%s)\n", kAlreadyRunning, connection.name());
+    report::errorf("%s (%s)", kAlreadyRunning, connection.name());
     cairo_backend::FreeTypeTextMeasurer measurer;
     x11::showAlone(connection, measurer, {kAlreadyRunning, forms::vbInformation, "Kestavo"}, signals);
     return 1;
@@ -77,9 +78,8 @@ int runPanelOnDisplay(const SessionOptions& session, LockHandover& handover) {
     x11::Connection& connection = *opened;
     if (!x11::claimDisplay(connection)) return besideTheOwner(connection, session, handover, signals);
     if (connection.xwayland()) {
-        std::fputs("kestavo: the X server is Xwayland: the lock's grabs and stacking hold against X programs only,"
-                   " not against the Wayland desktop and its native programs\n",
-                   stderr);
+        report::warning("the X server is Xwayland: the lock's grabs and stacking hold against X programs only, "
+                        "not against the Wayland desktop and its native programs");
     }
     // The PAM child is forked now, while the program is small.
     posix::DescriptorWatch descriptors;

@@ -21,13 +21,11 @@ void measure(Display* display, const std::string& binary, Figures& figures) {
     Panel::settle();
     panel.type("secret");
     auto enter = panel.pressReturn();
-    // The keyboard is grabbed last, at the end of the lock.
+    // The keyboard is grabbed first, then the pointer, each a round trip of
+    // the panel's: the lock holds once both answer AlreadyGrabbed.
     panel.waitForFocus(NotifyGrab);
-    double us = microsSince(enter);
-    if (panel.keyboardState() != AlreadyGrabbed || panel.pointerState() != AlreadyGrabbed) {
-        throw std::runtime_error("locked without both grabs");
-    }
-    figures.lockUs.push_back(us);
+    waitForBothGrabs(display);
+    figures.lockUs.push_back(microsSince(enter));
 
     Panel::settle();
     auto [cpu, wakeups] = panel.cpuAndWakeupsOver(10);
@@ -38,7 +36,7 @@ void measure(Display* display, const std::string& binary, Figures& figures) {
     enter = panel.pressReturn();
     // The keyboard is released last, at the end of the release.
     panel.waitForFocus(NotifyUngrab);
-    us = microsSince(enter);
+    double us = microsSince(enter);
     if (panel.keyboardState() == AlreadyGrabbed || panel.pointerState() == AlreadyGrabbed) {
         throw std::runtime_error("unlocked with a grab still held");
     }

@@ -13,6 +13,16 @@ namespace kestavo {
 // on every Timer1 tick, and blinks the wrong-password message on Error.
 // Each lock, failed attempt, unlock and emergency exit goes to the record
 // of attempts once it has taken effect, so a slow log never holds it up.
+//
+//   state         isLocked  Command1  a Click (or Enter)             leads to
+//   unlocked      false     "加锁"    lock(), once the input is held locked, or login-locked
+//   locked        true      "解锁"    the saved password: right      unlocked
+//                                     wrong                          locked; the message blinks
+//   login-locked  true      "解锁"    the login check begins         checking
+//   checking      true      "解锁"    nothing; the answer: accepted  unlocked, loginLockOver
+//                                     refused                        login-locked; the blink
+// In any state the emergency exit releases the lock and the program ends;
+// while locked either way a close is refused and Timer1 keeps the lock.
 class LockController {
 public:
     LockController(LockWindow& window, LockState& state, AttemptLog& attempts)

@@ -23,27 +23,32 @@ public:
     Form1(forms::Application& app, DesktopServices& desktop, std::unique_ptr<PasswordSeal> seal,
           AttemptLog& attempts, PanelSettings settings = {});
 
+    // The panel's size, as Picture1 is designed and Load sizes the form
+    // to it: 285 by 153 pixels. A screen must be at least this large.
+    static constexpr float kPanelWidth = 4275;
+    static constexpr float kPanelHeight = 2295;
+
     // Controls, in stacking order: of two overlapping images or labels the
     // earlier lies in front; the text box and the button lie above them all.
-    forms::Timer Timer1{"Timer1"};
-    forms::PictureBox Picture1{"Picture1"};
-    forms::CommandButton Command1{"Command1"};
-    forms::TextBox Text1{"Text1"};
-    forms::Timer Error{"Error"};
-    forms::Image Image1{"Image1"};
-    forms::Image I_M{"I_M"};
-    forms::Image Image2{"Image2"};
-    forms::Label Label2{"Label2"};
-    forms::Label Label1{"Label1"};
-    forms::Image Image5{"Image5"};
-    forms::Image Image6{"Image6"};
-    forms::Image Image7{"Image7"};
-    forms::Image Image9{"Image9"};
-    forms::Image Image8{"Image8"};
-    forms::Image Image10{"Image10"};
-    forms::Image Itemp{"Itemp"};
-    forms::Image Image4{"Image4"};
-    forms::Image Image3{"Image3"};
+    forms::Timer Timer1{"Timer1"};           // the lock's tick: keeps the cursor confined and the form on top
+    forms::PictureBox Picture1{"Picture1"};  // the panel itself, which holds every other control
+    forms::CommandButton Command1{"Command1"};  // the button: locks ("加锁") or unlocks ("解锁")
+    forms::TextBox Text1{"Text1"};           // the password box
+    forms::Timer Error{"Error"};             // blinks the wrong-password message
+    forms::Image Image1{"Image1"};           // the emergency-exit icon (both buttons held over it)
+    forms::Image I_M{"I_M"};                 // the title strip's drag handle
+    forms::Image Image2{"Image2"};           // the title bar's left end
+    forms::Label Label2{"Label2"};           // the status line: the title, the locked state, a wrong password
+    forms::Label Label1{"Label1"};           // the caption "密码：" before the password box
+    forms::Image Image5{"Image5"};           // the bottom edge's left corner
+    forms::Image Image6{"Image6"};           // the bottom edge's right corner
+    forms::Image Image7{"Image7"};           // the bottom edge between its corners, stretched
+    forms::Image Image9{"Image9"};           // the right edge, stretched
+    forms::Image Image8{"Image8"};           // the left edge, stretched
+    forms::Image Image10{"Image10"};         // the close button, with the tip "退出"
+    forms::Image Itemp{"Itemp"};             // hidden: holds the close button's hover picture
+    forms::Image Image4{"Image4"};           // the title bar's middle, stretched
+    forms::Image Image3{"Image3"};           // the title bar's right end
 
     const LockState& lockState() const { return lockState_; }
     const PanelSettings& settings() const { return settings_; }

@@ -44,7 +44,7 @@ void Form1::design() {
     Error.Interval(100);
 
     //     control   left  top   width height
-    place(Picture1,     0,    0, 4275, 2295);
+    place(Picture1,     0,    0, kPanelWidth, kPanelHeight);
     place(Command1,  1095, 1200, 2055,  615);
     place(Text1,     1140,  660, 2535,  375);
     place(Image1,    3195, 1260,  480,  480);

@@ -83,7 +83,7 @@ expect 0 ""                                                            --screens
 code=0
 out=$(DISPLAY=:65000 "$kestavo" 2>&1) || code=$?
 check "an unreachable display exits 1" "$code" 1
-check "and says which, and what to do instead" "$out" "kestavo: cannot open display ':65000'
+check "and says which, and what to do instead" "$out" "kestavo: error: cannot open display ':65000'
 kestavo: run it inside a desktop session, where WAYLAND_DISPLAY or DISPLAY names the display"
 check "a user meets no developer's hint without --help" "$(grep -c -- --screenshot <<<"$out")" 0
 
@@ -105,7 +105,7 @@ done
 code=0
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" "$kestavo" --backend wayland 2>&1) || code=$?
 check "no compositor exits 1" "$code" 1
-check "and says so" "$(head -c 49 <<<"$out")" "kestavo: cannot connect to the Wayland compositor"
+check "and says so" "$(head -c 56 <<<"$out")" "kestavo: error: cannot connect to the Wayland compositor"
 check "naming the socket it tried" "$(grep -c "at $work/wayland-0: No such file or directory" <<<"$out")" 1
 
 # libwayland's own complaint about a missing XDG_RUNTIME_DIR comes behind the prefix.

@@ -41,6 +41,35 @@ TEST_F(Editing, ControlCharactersNeverEnterTheText) {
     EXPECT_EQ(form.text.Text(), "ab");
 }
 
+// A key's text as every backend hands it over: Ctrl or Alt alone makes a
+// shortcut of it, Ctrl and Alt together are AltGr, and a control
+// character types nothing.
+TEST_F(Editing, AKeyTypesItsTextUnlessCtrlOrAltAloneIsHeld) {
+    struct Case {
+        const char* text;
+        std::int16_t shift;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a", 0, "a"},
+        {"A", forms::vbShiftMask, "A"},
+        {"密", 0, "密"},
+        {"@", forms::vbCtrlMask | forms::vbAltMask, "@"},
+        {"", 0, ""},
+        {"\r", 0, ""},
+        {"\x1b", 0, ""},
+        {"\x7f", 0, ""},
+        {"c", forms::vbCtrlMask, ""},
+        {"x", forms::vbAltMask, ""},
+        {"X", forms::vbAltMask | forms::vbShiftMask, ""},
+    };
+    for (const Case& c : cases) {
+        form.text.Text("");
+        display.app().keyPressed(0, c.text, c.shift);
+        EXPECT_EQ(form.text.Text(), c.typed) << "text '" << c.text << "', shift " << c.shift;
+    }
+}
+
 TEST_F(Editing, TypingGoesOnlyToTheFocusedTextBox) {
     form.SetFocus(form.button);
     display.type("lost");

@@ -7,6 +7,7 @@
 
 #include "app/win32/run_panel.h"
 #include "app/win32/windows_command_line.h"
+#include "platform/report/report.h"
 #include "platform/win32/console_output.h"
 #include "platform/win32/wide_text.h"
 
@@ -27,7 +28,7 @@ void tell(const std::string& text) {
 // A wrong command line is refused with a message box, as a Windows program
 // does, and on the console too when there is one.
 void refuse(const std::string& why) {
-    writeToConsole(Stream::Error, "kestavo: " + why + "\nTry 'kestavo --help' for more information.\n");
+    kestavo::report::usage(why);
     std::string shown = "Kestavo: " + why + ".\n\nkestavo --help lists the options.";
     ::MessageBoxW(nullptr, toWide(shown).c_str(), L"Kestavo", MB_ICONERROR | MB_OK);
 }

@@ -4,7 +4,7 @@
 #include "app/win32/single_instance.h"
 #include "panel/form1.h"
 #include "platform/password_seal_factory.h"
-#include "platform/win32/console_output.h"
+#include "platform/report/report.h"
 #include "platform/win32/crash_guard.h"
 #include "platform/win32/desktop_watch.h"
 #include "platform/win32/event_log_attempt_log.h"
@@ -12,7 +12,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop_services.h"
 #include "platform/win32/win32_input.h"
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 
@@ -26,16 +26,17 @@ forms::ScreenObject primaryScreen() {
     return {pixelsToTwips(::GetSystemMetrics(SM_CXSCREEN)), pixelsToTwips(::GetSystemMetrics(SM_CYSCREEN))};
 }
 
-// Said on the console when there is one, and in a message box.
+// Said on the console when there is one, in the event log, and in a
+// message box.
 int failed(const std::string& why) {
-    writeToConsole(Stream::Error, "kestavo: " + why + "\n");
+    report::error(why);
     ::MessageBoxW(nullptr, toWide(why).c_str(), L"Kestavo", MB_ICONERROR | MB_OK);
     return 1;
 }
 
 }  // namespace
 
-int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& beforeStart) {
+int runPanel(HINSTANCE instance, const std::function<void(Win32Host&)>& beforeStart) {
     SingleInstance desktopLock;
     if (!desktopLock.first()) return failed("Kestavo is already running.");
 
@@ -48,7 +49,7 @@ int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& before
     GdiTextMeasurer measurer(fonts);
     forms::Application app(clock, measurer, primaryScreen(), "Kestavo");
     try {
-        Win32Window window(instance, app, fonts, kIconKeys, desktop, watch);
+        Win32Host window(instance, app, fonts, kIconKeys, desktop, watch);
         app.setHost(window);
         EventLogAttemptLog attempts;
         Form1 form(app, desktop, makePasswordSeal(), attempts);
@@ -57,7 +58,7 @@ int runPanel(HINSTANCE instance, const std::function<void(Win32Window&)>& before
         return window.run();
     } catch (const std::exception& error) {
         desktop.releaseLeftovers();
-        return failed(std::string("Kestavo: ") + error.what());
+        return failed(error.what());
     }
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::cairo_backend {
 
@@ -121,7 +121,7 @@ FaceFile standIn(const char* what, const char* family, const std::string& path) 
     } else {
         message += "drawing its texts in " + name + " (" + found.path + ")";
     }
-    posix::warn(message);
+    report::warning(message);
     return found;
 }
 

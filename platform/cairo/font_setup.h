@@ -28,7 +28,7 @@ struct PanelFaces {
 };
 
 // The faces at the paths given, where the font packages put them. Each
-// one missing is said through posix::warn and looked up, in its stead,
+// one missing is said as a warning and looked up, in its stead,
 // among the system's fonts by the font configuration compiled into the
 // program, with fontconfig loaded for that alone and let go at once.
 // What is found neither way stays empty: its texts are drawn in the

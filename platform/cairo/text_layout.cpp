@@ -11,7 +11,8 @@
 #include <tuple>
 
 #include "platform/cairo/font_setup.h"
-#include "platform/posix/warning.h"
+#include "platform/posix/freed_heap.h"
+#include "platform/report/report.h"
 
 namespace kestavo::cairo_backend {
 
@@ -79,7 +80,7 @@ public:
         if (FT_New_Face(library_, file.path.c_str(), file.index, &faces_[i]) != 0) {
             faces_[i] = nullptr;
             static bool told[2] = {};
-            if (!told[i]) posix::warn("FreeType cannot read the font file " + file.path);
+            if (!told[i]) report::warning("FreeType cannot read the font file " + file.path);
             told[i] = true;
         }
         return faces_[i];
@@ -317,6 +318,11 @@ LayoutFaces layoutFaces(std::string_view utf8, const forms::Font& font) {
 forms::TextExtent FreeTypeTextMeasurer::measure(std::string_view utf8, const forms::Font& font) {
     TextLine line = layoutLine(utf8, font);
     return {line.width, line.height};
+}
+
+void FreeTypeTextMeasurer::warmUp() {
+    measure("确定加锁状态", forms::Font{});
+    posix::releaseFreedHeap();
 }
 
 }  // namespace kestavo::cairo_backend

@@ -65,6 +65,11 @@ LayoutFaces layoutFaces(std::string_view utf8, const forms::Font& font);
 class FreeTypeTextMeasurer final : public forms::TextMeasurer {
 public:
     forms::TextExtent measure(std::string_view utf8, const forms::Font& font) override;
+    // The Chinese of the locked state and of a message box loads its
+    // glyphs on first use: once the panel is on screen, before the first
+    // key, rather than between Enter and the lock taking hold. Then the
+    // freed heap of starting up goes back to the system.
+    void warmUp() override;
     LayoutFaces faces(std::string_view utf8, const forms::Font& font) { return layoutFaces(utf8, font); }
 };
 

@@ -1,12 +1,13 @@
 #include "platform/forms/application.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "core/twips.h"
+#include "platform/forms/typed_text.h"
+#include "platform/report/report.h"
 
 namespace kestavo::forms {
 namespace {
@@ -239,6 +240,11 @@ void Application::keyDown(std::int16_t keyCode, std::int16_t shift) {
     }
 }
 
+void Application::keyPressed(std::int16_t keyCode, std::string_view text, std::int16_t shift) {
+    if (keyCode != 0) keyDown(keyCode, shift);
+    if (typesText(text, shift)) typeText(text);
+}
+
 void Application::mouseLeft() {
     if (ended_ || form_ == nullptr) return;
     hideTooltip();
@@ -278,7 +284,7 @@ int Application::messageBox(std::string_view prompt, int style, std::string_view
 }
 
 void Application::handlerFailed(const char* what) {
-    std::fprintf(stderr, "%s: error: %s\n", title_.c_str(), what);
+    report::error(what);
     if (closingAfterError_) return;
     closingAfterError_ = true;
     unload(vbFormCode);
@@ -372,8 +378,10 @@ void Application::serveFastTimers() {
 }
 
 bool Application::formCoversScreen() const {
-    return form_ != nullptr &&
-           form_->screenPixelRect() == PixelRect{0, 0, twipsToPixels(screen_.Width()), twipsToPixels(screen_.Height())};
+    if (form_ == nullptr) return false;
+    PixelRect form = form_->screenPixelRect();
+    return form.x <= 0 && form.y <= 0 && form.right() >= twipsToPixels(screen_.Width()) &&
+           form.bottom() >= twipsToPixels(screen_.Height());
 }
 
 void Application::screenChanged(ScreenObject screen) {
@@ -384,6 +392,12 @@ void Application::screenChanged(ScreenObject screen) {
     deliver([&] {
         if (form_->onScreenChanged) form_->onScreenChanged();
     });
+}
+
+void Application::firstPaintShown() {
+    if (warmedUp_) return;
+    warmedUp_ = true;
+    measurer_.warmUp();
 }
 
 void Application::invalidate(const PixelRect& windowRect) const {

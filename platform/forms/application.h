@@ -67,6 +67,10 @@ public:
     void mouseUp(float x, float y, std::int16_t button, std::int16_t shift);
     void keyDown(std::int16_t keyCode, std::int16_t shift);
     void typeText(std::string_view utf8);
+    // A key pressed, as every backend reads one: its virtual-key code (0
+    // for a key the runtime has no name for) is a KeyDown, then the text
+    // it types, if it types any (typed_text.h), goes to the focused control.
+    void keyPressed(std::int16_t keyCode, std::string_view text, std::int16_t shift);
     // The pointer left the window (the runtime's forms know no such event:
     // only the tip goes).
     void mouseLeft();
@@ -100,11 +104,15 @@ public:
     // The primary screen changed size: a form that covered the old one is
     // spread over the new one, then the form hears of the change.
     void screenChanged(ScreenObject screen);
-    // The form stands over the whole screen, as a lock spreads it. Compared
-    // in pixels: the form stands on whole pixels, the screen need not.
+    // The form stands over the whole screen, as a lock spreads it: the one
+    // test of it, which every backend asks. Compared in pixels: the form
+    // stands on whole pixels, the screen need not.
     bool formCoversScreen() const;
 
     void paint(Painter& painter, const PixelRect& dirty) const;
+    // The window shows its first paint: the one warm-up of every backend
+    // (TextMeasurer::warmUp), once.
+    void firstPaintShown();
 
     // Runtime operations for the form.
     void unload(std::int16_t reason);
@@ -157,6 +165,7 @@ private:
     int exitStatus_ = 0;
     int modalDepth_ = 0;
     bool closingAfterError_ = false;
+    bool warmedUp_ = false;
     std::int16_t buttonsHeld_ = 0;
     // The windowed control that holds the mouse while buttons are down.
     Control* capture_ = nullptr;

@@ -48,6 +48,9 @@ class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
     virtual TextExtent measure(std::string_view utf8, const Font& font) = 0;
+    // Once the window shows: loads now what texts shown later would load,
+    // and gives back what starting up freed (Application::firstPaintShown).
+    virtual void warmUp() {}
 };
 
 // What the forms runtime draws through. Coordinates are window pixels;

@@ -3,14 +3,13 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/shown_text.h"
+#include "platform/forms/typed_text.h"
 #include "platform/forms/utf8.h"
 
 namespace kestavo::forms {
 namespace {
 
 constexpr int kTextInset = 4;
-
-bool isControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 // The pixels that the text may fill: inside the sunken border, less an
 // inset on either side.

@@ -11,17 +11,24 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/pam/pam_protocol.h"
-#include "platform/posix/warning.h"
 
 namespace {
 
 using namespace kestavo::pam;
+
+// The program's warning as Kestavo's own reporting says it, written out
+// here so that this program needs no C++ runtime.
+void warn(const char* message) {
+    std::fprintf(stderr, "kestavo: warning: %s\n", message);
+    syslog(LOG_USER | LOG_WARNING, "warning: %s", message);
+}
 
 // The attempt, where the conversation finds it; wiped after each check.
 char attempt[kMaxAttempt + 1];
@@ -56,7 +63,7 @@ int converse(int count, const struct pam_message** messages, struct pam_response
             if (message.msg != nullptr && *message.msg != '\0') {
                 char line[kMaxPacket];
                 std::snprintf(line, sizeof line, "PAM: %s", message.msg);
-                kestavo::posix::warn(line);
+                warn(line);
                 say(kMessage, message.msg);
             }
             break;
@@ -84,7 +91,7 @@ void check(const char* service, const char* user) {
     char error[kMaxPacket] = "";
     if (status != PAM_AUTH_ERR) std::snprintf(error, sizeof error, "PAM: %s", pam_strerror(handle, status));
     if (handle != nullptr) pam_end(handle, status);
-    if (*error != '\0') kestavo::posix::warn(error);
+    if (*error != '\0') warn(error);
     say(kRefused, *error != '\0' ? error : nullptr);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/pam/pam_child.h"
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::pam {
 
@@ -37,7 +37,7 @@ std::string missingService() {
 bool serviceReady() {
     std::string missing = missingService();
     if (missing.empty()) return true;
-    posix::warn("cannot lock: " + missing);
+    report::warning("cannot lock: " + missing);
     return false;
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/pam/pam_child.h"
 #include "platform/pam/pam_protocol.h"
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::pam {
 namespace {
@@ -63,7 +63,7 @@ void PamUnlockCheck::begin(std::string& attempt, std::function<void(const Unlock
     answer_ = {};
     if (socket_ < 0 && !spawn()) {
         wipe(attempt);
-        posix::warn("cannot start the password check");
+        report::warning("cannot start the password check");
         finish(false, "The password cannot be checked now: Kestavo could not start its PAM process.");
         return;
     }
@@ -85,7 +85,7 @@ void PamUnlockCheck::readable() {
     if (length <= 0) {
         // The child died: a new one serves the next attempt.
         endChild();
-        posix::warn("the PAM process ended; a new one checks the next password");
+        report::warning("the PAM process ended; a new one checks the next password");
         spawn();
         if (busy()) finish(false, kChildLost);
         return;

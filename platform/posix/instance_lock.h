@@ -26,8 +26,10 @@ public:
     void record(const std::string& text);
 
 private:
+    std::string path_;
     int fd_ = -1;
     bool taken_ = false;
+    bool recordFailed_ = false;
     std::string previous_;
 };
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::posix {
 namespace {
@@ -53,7 +53,7 @@ LockRequestServer::LockRequestServer(DescriptorWatch& watch, std::string path,
     : watch_(watch), path_(std::move(path)), asked_(std::move(asked)) {
     sockaddr_un address;
     if (!addressOf(path_, address)) {
-        warn("no lock requests: the socket's path is too long: " + path_);
+        report::warning("no lock requests: the socket's path is too long: " + path_);
         return;
     }
     listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -61,7 +61,7 @@ LockRequestServer::LockRequestServer(DescriptorWatch& watch, std::string path,
     unlink(path_.c_str());
     if (bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         chmod(path_.c_str(), 0600) != 0 || listen(listening_, static_cast<int>(kMostAskers)) != 0) {
-        warn("no lock requests: cannot listen on " + path_ + ": " + std::strerror(errno));
+        report::warning("no lock requests: cannot listen on " + path_ + ": " + std::strerror(errno));
         ::close(listening_);
         listening_ = -1;
         return;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::posix {
 
 void keepMemoryPrivate() {
     if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0) return;
-    warn(std::string("other programs of this user may read the panel's memory: ") + std::strerror(errno));
+    report::warningf("other programs of this user may read the panel's memory: %s", std::strerror(errno));
 }
 
 }  // namespace kestavo::posix

@@ -1,6 +1,6 @@
 #include "platform/wayland/keyboard_claim.h"
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::wayland {
 
@@ -44,7 +44,7 @@ void KeyboardClaim::focusChanged(wl_surface* surface, bool entered) {
 void KeyboardClaim::noticeTaken() {
     if (noticed_) return;
     noticed_ = true;
-    posix::warn("another client holds the keyboard while the panel is locked: it may read what is typed, the "
+    report::warning("another client holds the keyboard while the panel is locked: it may read what is typed, the "
                 "password too; the compositor offers no session lock to prevent it");
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::wayland {
 
@@ -13,7 +13,7 @@ Seats::Seats(Connection& connection, const forms::Clock& clock)
       clock_(clock),
       xkb_(xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES)),
       arrow_(connection) {
-    if (xkb_ == nullptr) posix::warn("xkbcommon could not start: no keyboard's keys will type anything");
+    if (xkb_ == nullptr) report::warning("xkbcommon could not start: no keyboard's keys will type anything");
     for (const SeatGlobal& seat : connection_.seats()) add(seat.name, seat.version);
     connection_.onSeatAnnounced = [this](std::uint32_t name, std::uint32_t version) {
         add(name, version);
@@ -83,7 +83,7 @@ void Seats::keyboardFocus(wl_surface* surface, bool entered) {
 }
 
 void Seats::keymapFailed(const std::string& why) {
-    posix::warn("the keyboard's keymap from the compositor is unusable: " + why +
+    report::warning("the keyboard's keymap from the compositor is unusable: " + why +
                 "; that keyboard's keys type nothing until the compositor sends one that works");
     if (onKeymapFailed) onKeymapFailed();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/posix/freed_heap.h"
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
@@ -50,7 +50,7 @@ WaylandDesktopServices::WaylandDesktopServices(Connection& connection, Seats& se
 void WaylandDesktopServices::seatAdded() {
     if (!screenSaver_ || connection_.sessionLocks() != nullptr || seatWarned_) return;
     seatWarned_ = true;
-    posix::warn("a seat was added while the panel is locked: the compositor's input inhibitor does not cover it, so "
+    report::warning("a seat was added while the panel is locked: the compositor's input inhibitor does not cover it, so "
                 "other programs and the compositor's shortcuts get its input; its keys may reach them, a password "
                 "too");
 }
@@ -320,7 +320,7 @@ void WaylandDesktopServices::sessionLockChanged() {
     case SessionLock::State::Refused:
         if (adopted_ && !screenSaver_) {
             adopted_ = false;
-            posix::warn("the session stays locked by another program: there is no lock to take over");
+            report::warning("the session stays locked by another program: there is no lock to take over");
         } else if (!heldBefore_ && screenSaver_ && onLockRefused) {
             onLockRefused();
         }

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::x11 {
 namespace {
@@ -133,7 +133,7 @@ bool InputDevices::enforce() {
         if (!device.held) stale_ = true;
         if (device.keyboard && result == AlreadyGrabbed && !warned_) {
             warned_ = true;
-            posix::warn("another X client holds a keyboard while the panel is locked: it may read what is typed "
+            report::warning("another X client holds a keyboard while the panel is locked: it may read what is typed "
                         "there, the password too");
         }
     }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 
 namespace kestavo::x11 {
 namespace {
@@ -41,7 +41,7 @@ InputMethod::InputMethod(Display* display, Window client) : display_(display) {
     std::string name = serverName(method);
     Server server = name.empty() ? Server::Absent : askServer(name.c_str(), client);
     if (server == Server::Silent) {
-        posix::warn("the input method '" + name + "' did not answer within " + std::to_string(kAnswerMs) +
+        report::warning("the input method '" + name + "' did not answer within " + std::to_string(kAnswerMs) +
                     " ms; keys are read without it");
     }
     // Without a server Xlib would read the locale's compose table itself,

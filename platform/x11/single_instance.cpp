@@ -3,9 +3,12 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/x11/instance_messages.h"
+#include "platform/report/report.h"
 #include "platform/x11/message_box.h"
 
 namespace kestavo::x11 {
@@ -43,7 +46,11 @@ void showAlone(Connection& connection, forms::TextMeasurer& measurer, const form
     while (!box.dismissed()) {
         if (XEventsQueued(display, QueuedAfterReading) == 0) {
             pollfd fds[2] = {{connection.fd(), POLLIN, 0}, {signals.fd(), POLLIN, 0}};
-            poll(fds, 2, -1);
+            // The box holds no lock: a wait that fails ends it, said.
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+                report::errorf("cannot wait for the X server's events: %s", std::strerror(errno));
+                return;
+            }
             if ((fds[1].revents & POLLIN) && signals.drain()) return;
             continue;
         }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/warning.h"
+#include "platform/report/report.h"
 #include "platform/x11/input_hold.h"
 
 namespace kestavo::x11 {
@@ -136,7 +136,7 @@ bool X11DesktopServices::HoldInput(std::intptr_t, std::string& why) {
     for (char& c : line) {
         if (c == '\r') c = ' ';
     }
-    posix::warn(line);
+    report::warning(line);
     return false;
 }
 

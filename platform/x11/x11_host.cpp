@@ -15,7 +15,7 @@
 #include "core/twips.h"
 #include "platform/forms/events.h"
 #include "platform/forms/painted_area.h"
-#include "platform/posix/freed_heap.h"
+#include "platform/report/report.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/input_map.h"
 #include "platform/x11/input_method.h"
@@ -59,7 +59,7 @@ X11Host::X11Host(Connection& connection, forms::Application& app, X11DesktopServ
       window_(createWindow(connection)),
       kept_(display_, connection.shapeEventBase()),
       children_(display_),
-      covering_(connection, desktop),
+      covers_(connection, desktop),
       buffer_(display_, window_, connection.scale()) {
     const forms::PixelRect& primary = connection.primary();
     placed_ = {primary.x, primary.y, 1, 1};
@@ -80,11 +80,10 @@ X11Host::~X11Host() {
 // Opening the input method reads the locale's compose table, and the
 // first Chinese text loads its face: both wait until the panel is on
 // screen, and are done before the first key.
-void X11Host::settle() {
-    settled_ = true;
+void X11Host::firstPaintShown() {
+    firstPainted_ = true;
     inputMethod_ = std::make_unique<InputMethod>(display_, window_);
-    app_.measurer().measure("确定加锁状态", forms::Font{});
-    posix::releaseFreedHeap();
+    app_.firstPaintShown();
 }
 
 // The window follows the form when the event that moved it is over, so a
@@ -117,7 +116,7 @@ void X11Host::applyGeometry() {
     kept_.place(r);
     kept_.enforce();
     buffer_.resize(r.width, r.height);
-    covering_.update(r == connection_.primary(), background);
+    covers_.update(r == connection_.primary(), background);
     followShield();
     bool shielded = buffer_.target() != window_;
     if (shielded && (r.x != buffer_.originX() || r.y != buffer_.originY())) buffer_.retarget(buffer_.target(), r.x, r.y);
@@ -128,9 +127,9 @@ void X11Host::applyGeometry() {
 // While the shield is up the panel is painted there, at its place on the
 // root; each new shield shows nothing of it yet.
 void X11Host::followShield() {
-    if (covering_.generation() == shieldGeneration_) return;
-    shieldGeneration_ = covering_.generation();
-    Window shield = covering_.shield();
+    if (covers_.generation() == shieldGeneration_) return;
+    shieldGeneration_ = covers_.generation();
+    Window shield = covers_.shield();
     if (shield != None) {
         buffer_.retarget(shield, placed_.x, placed_.y);
     } else {
@@ -140,12 +139,12 @@ void X11Host::followShield() {
     if (tip_ != nullptr) showTooltip(&app_.tooltip());
 }
 
-bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped_ : covering_.shieldMapped(); }
+bool X11Host::targetMapped() const { return buffer_.target() == window_ ? mapped_ : covers_.shieldMapped(); }
 
 // The form is never hidden: whatever another client does to its window is
 // undone at once, and to what covers the screen with it.
 bool X11Host::enforce() {
-    bool held = covering_.enforce();
+    bool held = covers_.enforce();
     followShield();
     keepTip();
     if (kept_.destroyed()) return false;
@@ -218,7 +217,7 @@ void X11Host::invalidate(const forms::PixelRect& windowRect) { buffer_.markDirty
 // are as many more, counted from the primary monitor, as the form's.
 void X11Host::showTooltip(const forms::Tooltip* tip) {
     desktop_.keepTip(None);
-    covering_.allowTipInShield(None);
+    covers_.allowTipInShield(None);
     tip_.reset();
     if (tip == nullptr) return;
     const forms::PixelRect& primary = connection_.primary();
@@ -237,9 +236,9 @@ void X11Host::showTooltip(const forms::Tooltip* tip) {
     forms::PixelRect rect = scale.rect(tip->placedIn(area));
     rect.x += primary.x;
     rect.y += primary.y;
-    Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
+    Window parent = covers_.shield() != None ? covers_.shield() : connection_.root();
     tip_ = std::make_unique<TooltipWindow>(connection_, *tip, parent, rect);
-    covering_.allowTipInShield(tip_->window());
+    covers_.allowTipInShield(tip_->window());
     desktop_.keepTip(tip_->window());
 }
 
@@ -249,7 +248,7 @@ void X11Host::keepTip() {
     if (tip_ == nullptr) return;
     if (tip_->destroyed()) {
         desktop_.keepTip(None);
-        covering_.allowTipInShield(None);
+        covers_.allowTipInShield(None);
         tip_.reset();
     } else if (tip_->enforce()) {
         desktop_.keepTip(tip_->window());
@@ -261,29 +260,29 @@ void X11Host::flushPaint() {
     if (!targetMapped() || !buffer_.dirty()) return;
     buffer_.flush([this](forms::Painter& painter, const forms::PixelRect& rect) { app_.paint(painter, rect); },
                   forms::paintedArea(app_));
-    if (!settled_) {
+    if (!firstPainted_) {
         XFlush(display_);
-        settle();
+        firstPaintShown();
     }
 }
 
 int X11Host::messageBox(const forms::MessageBoxRequest& request) {
     applyGeometry();
     // Above the shield while it is up, else above the form.
-    Window parent = covering_.shield() != None ? covering_.shield() : connection_.root();
+    Window parent = covers_.shield() != None ? covers_.shield() : connection_.root();
     MessageBoxWindow box(connection_, app_.measurer(), request, window_, parent, &desktop_.keymap());
-    covering_.allowInShield(box.window());
+    covers_.allowInShield(box.window());
     desktop_.keepAbove(box.window());
     box.show();
     loop_.runModal(box);
     desktop_.keepAbove(None);
-    covering_.allowInShield(None);
+    covers_.allowInShield(None);
     return forms::vbOK;
 }
 
 void X11Host::handle(XEvent& event) {
     kept_.observe(event);
-    covering_.observe(event);
+    covers_.observe(event);
     if (children_.observe(event)) return;
     if (tip_ != nullptr && tip_->handle(event)) return;
     switch (event.type) {
@@ -350,7 +349,7 @@ void X11Host::handle(XEvent& event) {
         // Another client may destroy any window; without its window the
         // panel cannot go on.
         if (event.xdestroywindow.window == window_) {
-            std::fputs("kestavo: the panel's window was destroyed by another program\n", stderr);
+            report::error("the panel's window was destroyed by another program");
             app_.end(1);
         }
         break;
@@ -400,10 +399,7 @@ void X11Host::keyPress(XKeyEvent& event) {
             text = keysymUtf8(keysym);
         }
     }
-    std::int16_t shift = shiftMask(event.state);
-    if (std::int16_t code = virtualKey(keysym)) app_.keyDown(code, shift);
-    bool printable = !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f;
-    if (printable && !(shift & (forms::vbCtrlMask | forms::vbAltMask))) app_.typeText(text);
+    app_.keyPressed(virtualKey(keysym), text, shiftMask(event.state));
 }
 
 }  // namespace kestavo::x11

@@ -9,7 +9,7 @@
 #include "platform/x11/connection.h"
 #include "platform/x11/foreign_children.h"
 #include "platform/x11/kept_window.h"
-#include "platform/x11/screen_covering.h"
+#include "platform/x11/screen_covers.h"
 #include "platform/x11/tooltip_window.h"
 #include "platform/x11/x11_desktop_services.h"
 
@@ -58,7 +58,7 @@ private:
     void followShield();
     bool targetMapped() const;
     void keepTip();
-    void settle();
+    void firstPaintShown();
 
     Connection& connection_;
     Display* display_;
@@ -68,7 +68,7 @@ private:
     Window window_;
     KeptWindow kept_;
     ForeignChildren children_;
-    ScreenCovering covering_;
+    ScreenCovers covers_;
     unsigned shieldGeneration_ = 0;
     std::unique_ptr<InputMethod> inputMethod_;
     BackBuffer buffer_;
@@ -77,7 +77,7 @@ private:
     forms::PixelRect placed_{};
     bool mapped_ = false;
     bool geometryPending_ = false;
-    bool settled_ = false;
+    bool firstPainted_ = false;
 };
 
 }  // namespace kestavo::x11

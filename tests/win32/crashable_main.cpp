@@ -2,7 +2,7 @@
 // the way a fault would, so that the end-to-end test sees what the crash
 // guard leaves behind.
 #include "app/win32/run_panel.h"
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 
@@ -24,6 +24,6 @@ void crash() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    using kestavo::win32::Win32Window;
-    return kestavo::win32::runPanel(instance, [](Win32Window& window) { window.onKeyOutsideHandlers(VK_F12, crash); });
+    using kestavo::win32::Win32Host;
+    return kestavo::win32::runPanel(instance, [](Win32Host& window) { window.onKeyOutsideHandlers(VK_F12, crash); });
 }

@@ -10,12 +10,12 @@
 #include "platform/win32/desktop_watch.h"
 #include "platform/win32/gdi_painter.h"
 #include "platform/win32/min_max_refusal.h"
-#include "platform/win32/monitor_covers.h"
+#include "platform/win32/screen_covers.h"
 #include "platform/win32/timer_arming.h"
 #include "platform/win32/tooltip_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop_services.h"
-#include "platform/win32/window_keeper.h"
+#include "platform/win32/kept_window.h"
 
 struct HWND__;
 struct HBITMAP__;
@@ -34,13 +34,13 @@ public:
 };
 
 // The form's window: a borderless popup, kept as made whatever another
-// program does to it (window_keeper.h), painted through GDI, with its
+// program does to it (kept_window.h), painted through GDI, with its
 // messages turned into the runtime's input, timers and close requests.
 // Keys and clicks count only when the keyboard and the mouse made them
 // (desktop_watch.h), and a key's text is read from the key itself: what
 // other programs post or send is no input.
 // While the form covers the primary screen, the other monitors are covered
-// too (monitor_covers.h).
+// too (screen_covers.h).
 //
 // Only the program ends itself: a quit, destroy or close message that the
 // program did not decide on ends nothing, and a window destroyed behind
@@ -52,13 +52,13 @@ public:
 // effect gone, else once a second; while an effect does not hold it ticks
 // at the floor. Other timers keep their intervals, and no flood of
 // messages holds a timer back.
-class Win32Window : public forms::Host {
+class Win32Host : public forms::Host {
 public:
-    Win32Window(HINSTANCE__* instance, forms::Application& app, GdiFonts& fonts, int iconResource,
+    Win32Host(HINSTANCE__* instance, forms::Application& app, GdiFonts& fonts, int iconResource,
                 Win32DesktopServices& desktop, DesktopWatch& watch);
-    ~Win32Window() override;
-    Win32Window(const Win32Window&) = delete;
-    Win32Window& operator=(const Win32Window&) = delete;
+    ~Win32Host() override;
+    Win32Host(const Win32Host&) = delete;
+    Win32Host& operator=(const Win32Host&) = delete;
 
     std::intptr_t windowHandle() const override { return reinterpret_cast<std::intptr_t>(hwnd_); }
     void windowGeometryChanged() override;
@@ -92,7 +92,7 @@ private:
     Served key(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     std::string typedText(std::uintptr_t wParam, std::intptr_t lParam, wchar_t packetCharacter);
     void paint();
-    void coverOtherMonitors(const forms::PixelRect& formRect);
+    void coverOtherMonitors();
     void displayChanged();
     void checkSoon();
     void keepEverything();
@@ -107,9 +107,9 @@ private:
     HICON__* bigIcon_ = nullptr;
     HICON__* smallIcon_ = nullptr;
     HWND__* hwnd_ = nullptr;
-    WindowKeeper keeper_;
+    KeptWindow kept_;
     MinMaxRefusal minMaxRefusal_;
-    MonitorCovers covers_;
+    ScreenCovers covers_;
     TooltipWindow tip_;
     // Asked to hear when the pointer leaves the window.
     bool trackingLeave_ = false;
@@ -125,6 +125,7 @@ private:
     bool finished_ = false;
     int exitStatus_ = 0;
     TimerArming timer_;
+    bool timerFailed_ = false;
     CharJoiner typed_;
     int testKey_ = 0;
     bool testKeyPressed_ = false;

@@ -1,4 +1,4 @@
-#include "platform/win32/window_keeper.h"
+#include "platform/win32/kept_window.h"
 
 #include <windows.h>
 
@@ -28,14 +28,14 @@ bool at(HWND window, const forms::PixelRect& rect) {
 
 }  // namespace
 
-void WindowKeeper::adopt(HWND window) {
+void KeptWindow::adopt(HWND window) {
     window_ = window;
     style_ = ::GetWindowLongPtrW(window, GWL_STYLE);
     exStyle_ = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
     released_ = false;
 }
 
-bool WindowKeeper::refuses(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) const {
+bool KeptWindow::answersChanging(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) const {
     if (message == WM_STYLECHANGING) {
         refuseStyleChange(wParam, *reinterpret_cast<STYLESTRUCT*>(lParam));
         return true;
@@ -47,14 +47,14 @@ bool WindowKeeper::refuses(unsigned message, std::uintptr_t wParam, std::intptr_
     return false;
 }
 
-void WindowKeeper::refuseStyleChange(std::uintptr_t which, STYLESTRUCT& styles) const {
+void KeptWindow::refuseStyleChange(std::uintptr_t which, STYLESTRUCT& styles) const {
     if (released_ || window_ == nullptr) return;
     auto index = static_cast<int>(which);
     if (index == GWL_STYLE) styles.styleNew = static_cast<DWORD>(kept(style_, styles.styleOld, kLooseStyles));
     if (index == GWL_EXSTYLE) styles.styleNew = static_cast<DWORD>(kept(exStyle_, styles.styleOld, kLooseExStyles));
 }
 
-void WindowKeeper::refusePlacement(WINDOWPOS& pos) const {
+void KeptWindow::refusePlacement(WINDOWPOS& pos) const {
     if (released_) return;
     if (shown_) pos.flags &= ~SWP_HIDEWINDOW;
     if (!place_) return;
@@ -68,7 +68,7 @@ void WindowKeeper::refusePlacement(WINDOWPOS& pos) const {
     }
 }
 
-bool WindowKeeper::mayTellOfChange(unsigned message, std::uintptr_t wParam) const {
+bool KeptWindow::mayTellOfChange(unsigned message, std::uintptr_t wParam) const {
     switch (message) {
     case WM_WINDOWPOSCHANGED:
     case WM_STYLECHANGED:
@@ -83,17 +83,17 @@ bool WindowKeeper::mayTellOfChange(unsigned message, std::uintptr_t wParam) cons
     }
 }
 
-bool WindowKeeper::disabledAsWanted() const {
+bool KeptWindow::disabledAsWanted() const {
     bool disabled = (::GetWindowLongPtrW(window_, GWL_STYLE) & WS_DISABLED) != 0;
     bool madeDisabled = (style_ & WS_DISABLED) != 0;
     return disabled == madeDisabled || (disabled && disabledAllowed_);
 }
 
-bool WindowKeeper::lost() const {
+bool KeptWindow::lost() const {
     return window_ != nullptr && !released_ && (!::IsWindow(window_) || !topLevel(window_));
 }
 
-bool WindowKeeper::disturbed() const {
+bool KeptWindow::disturbed() const {
     if (window_ == nullptr || released_) return false;
     if (lost()) return true;
     LONG_PTR style = ::GetWindowLongPtrW(window_, GWL_STYLE);
@@ -105,7 +105,7 @@ bool WindowKeeper::disturbed() const {
     return place_ && !at(window_, *place_);
 }
 
-void WindowKeeper::restore() {
+void KeptWindow::restore() {
     if (window_ == nullptr || released_ || lost()) return;
     HWND window = window_;
     if (hasRegion(window)) ::SetWindowRgn(window, nullptr, TRUE);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/win32/gdi_painter.h"
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 #include "tests/test_form.h"
 #include "tests/test_names.h"
 
@@ -54,7 +54,7 @@ protected:
     GdiFonts fonts_;
     GdiTextMeasurer measurer_{fonts_};
     forms::Application app_{clock_, measurer_, forms::ScreenObject(15360, 11520), "Test"};
-    Win32Window window_{::GetModuleHandleW(nullptr), app_, fonts_, 0, desktop_, watch_};
+    Win32Host window_{::GetModuleHandleW(nullptr), app_, fonts_, 0, desktop_, watch_};
     testing::TestForm form_{app_};
     HWND hwnd_ = nullptr;
     RECT placed_{};

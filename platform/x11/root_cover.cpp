@@ -1,17 +1,17 @@
-#include "platform/x11/screen_cover.h"
+#include "platform/x11/root_cover.h"
 
 namespace kestavo::x11 {
 
-ScreenCover::ScreenCover(Connection& connection, X11DesktopServices& desktop)
+RootCover::RootCover(Connection& connection, X11DesktopServices& desktop)
     : connection_(connection),
       display_(connection.display()),
       desktop_(desktop),
       window_(connection.display(), connection.shapeEventBase()),
       children_(connection.display()) {}
 
-ScreenCover::~ScreenCover() { destroy(); }
+RootCover::~RootCover() { destroy(); }
 
-void ScreenCover::create() {
+void RootCover::create() {
     forms::PixelRect root{0, 0, connection_.rootWidth(), connection_.rootHeight()};
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -26,7 +26,7 @@ void ScreenCover::create() {
     children_.watch(window);
 }
 
-void ScreenCover::destroy() {
+void RootCover::destroy() {
     if (window_.window() == None) return;
     desktop_.keepBelow(None);
     if (!window_.destroyed()) XDestroyWindow(display_, window_.window());
@@ -34,21 +34,21 @@ void ScreenCover::destroy() {
     children_.watch(None);
 }
 
-void ScreenCover::cover(unsigned long pixel) {
+void RootCover::cover(unsigned long pixel) {
     pixel_ = pixel;
     if (window_.window() == None) create();
     window_.setBackground(pixel);
     window_.place({0, 0, connection_.rootWidth(), connection_.rootHeight()});
 }
 
-void ScreenCover::uncover() { destroy(); }
+void RootCover::uncover() { destroy(); }
 
-void ScreenCover::observe(const XEvent& event) {
+void RootCover::observe(const XEvent& event) {
     window_.observe(event);
     children_.observe(event);
 }
 
-bool ScreenCover::enforce() {
+bool RootCover::enforce() {
     if (window_.window() == None) return true;
     // Destroyed by another client: a new one takes its place.
     if (window_.destroyed()) {

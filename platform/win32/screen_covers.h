@@ -6,7 +6,7 @@
 
 #include "platform/forms/color.h"
 #include "platform/forms/painter.h"
-#include "platform/win32/window_keeper.h"
+#include "platform/win32/kept_window.h"
 
 struct HBRUSH__;
 struct HINSTANCE__;
@@ -20,16 +20,16 @@ std::vector<forms::PixelRect> otherMonitors();
 
 // While the form covers the primary screen, each other monitor shows the
 // form's back colour: one plain window over it, disabled and never
-// activated, kept as made by a WindowKeeper, as the form's own window is.
+// activated, kept as made by a KeptWindow, as the form's own window is.
 // The desktop services keep them just below the form, above every other
 // program's window. `changed` is called when a message tells that one of
 // them may have been pushed at.
-class MonitorCovers {
+class ScreenCovers {
 public:
-    MonitorCovers(HINSTANCE__* instance, std::function<void()> changed);
-    ~MonitorCovers();
-    MonitorCovers(const MonitorCovers&) = delete;
-    MonitorCovers& operator=(const MonitorCovers&) = delete;
+    ScreenCovers(HINSTANCE__* instance, std::function<void()> changed);
+    ~ScreenCovers();
+    ScreenCovers(const ScreenCovers&) = delete;
+    ScreenCovers& operator=(const ScreenCovers&) = delete;
 
     // Covers exactly `monitors` in `color`, reusing the covers there are.
     void cover(const std::vector<forms::PixelRect>& monitors, forms::Color color);

@@ -1,6 +1,6 @@
 // The form window's keys and mouse, taken only from the keyboard and the
 // mouse: a message that another program posts or sends is no input.
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -27,7 +27,7 @@ bool altHeld() { return (::GetKeyState(VK_MENU) & 0x8000) != 0; }
 
 // A move may be posted: it only points, and it claims only the buttons
 // that real input holds.
-void Win32Window::mouseMove(std::uintptr_t wParam, std::intptr_t lParam) {
+void Win32Host::mouseMove(std::uintptr_t wParam, std::intptr_t lParam) {
     if (!trackingLeave_) {
         TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd_, 0};
         trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
@@ -38,7 +38,7 @@ void Win32Window::mouseMove(std::uintptr_t wParam, std::intptr_t lParam) {
                    mouseShiftMask(wParam, altHeld()));
 }
 
-void Win32Window::mouseLeft() {
+void Win32Host::mouseLeft() {
     trackingLeave_ = false;
     // Told late, the pointer may be back already: then it has not left.
     POINT at{};
@@ -48,7 +48,7 @@ void Win32Window::mouseLeft() {
 
 // The window holds the mouse while any button is down, as a press on a
 // control keeps it for the release.
-void Win32Window::mouseButton(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+void Win32Host::mouseButton(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (!watch_.buttonPressed(message)) return;
     float x = pixelsToTwips(GET_X_LPARAM(lParam));
     float y = pixelsToTwips(GET_Y_LPARAM(lParam));
@@ -66,7 +66,7 @@ void Win32Window::mouseButton(unsigned message, std::uintptr_t wParam, std::intp
 
 // A key press is the runtime's KeyDown, then the text that it types.
 // Releases go to the system as they come.
-Win32Window::Served Win32Window::key(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+Win32Host::Served Win32Host::key(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     std::optional<InputWitness::Seen> seen = watch_.keyTyped(message, wParam, lParam);
     if (!seen) return Served::Done;
     if (message == WM_KEYUP || message == WM_SYSKEYUP) return Served::ThenDefault;
@@ -76,8 +76,7 @@ Win32Window::Served Win32Window::key(unsigned message, std::uintptr_t wParam, st
     }
     // Read before KeyDown, which may show a box and change the key state.
     std::string text = message == WM_KEYDOWN ? typedText(wParam, lParam, seen->character) : std::string();
-    app_.keyDown(static_cast<std::int16_t>(wParam), keyboardShiftMask());
-    if (!text.empty()) app_.typeText(text);
+    app_.keyPressed(static_cast<std::int16_t>(wParam), text, keyboardShiftMask());
     // Alt+F4 still becomes the system's close request, which the guard sees.
     return message == WM_SYSKEYDOWN ? Served::ThenDefault : Served::Done;
 }
@@ -86,7 +85,7 @@ Win32Window::Served Win32Window::key(unsigned message, std::uintptr_t wParam, st
 // TranslateMessage would have it: the loop makes no character message for
 // the form's keys. Alt with a key types nothing, as before. A dead key
 // types nothing until the key after it.
-std::string Win32Window::typedText(std::uintptr_t wParam, std::intptr_t lParam, wchar_t packetCharacter) {
+std::string Win32Host::typedText(std::uintptr_t wParam, std::intptr_t lParam, wchar_t packetCharacter) {
     // SendInput's KEYEVENTF_UNICODE: the character itself.
     if (LOWORD(wParam) == VK_PACKET) return typed_.feed(packetCharacter);
     BYTE keys[256];

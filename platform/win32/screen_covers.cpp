@@ -1,4 +1,4 @@
-#include "platform/win32/monitor_covers.h"
+#include "platform/win32/screen_covers.h"
 
 #include <windows.h>
 
@@ -39,23 +39,23 @@ std::vector<forms::PixelRect> otherMonitors() {
     return others;
 }
 
-struct MonitorCovers::Cover {
-    MonitorCovers* owner = nullptr;
+struct ScreenCovers::Cover {
+    ScreenCovers* owner = nullptr;
     forms::PixelRect monitor;
-    WindowKeeper keeper;
+    KeptWindow kept;
 };
 
-MonitorCovers::MonitorCovers(HINSTANCE instance, std::function<void()> changed)
+ScreenCovers::ScreenCovers(HINSTANCE instance, std::function<void()> changed)
     : instance_(instance), changed_(std::move(changed)) {
     registerCoverClass(instance_, ::DefWindowProcW);
 }
 
-MonitorCovers::~MonitorCovers() {
+ScreenCovers::~ScreenCovers() {
     uncover();
     if (brush_ != nullptr) ::DeleteObject(brush_);
 }
 
-void MonitorCovers::cover(const std::vector<forms::PixelRect>& monitors, forms::Color color) {
+void ScreenCovers::cover(const std::vector<forms::PixelRect>& monitors, forms::Color color) {
     if (monitors.empty() && covers_.empty()) return;
     if (brush_ == nullptr || color != color_) {
         if (brush_ != nullptr) ::DeleteObject(brush_);
@@ -74,13 +74,13 @@ void MonitorCovers::cover(const std::vector<forms::PixelRect>& monitors, forms::
         }
         Cover& cover = *covers_[i];
         cover.monitor = monitors[i];
-        cover.keeper.placeAt(monitors[i]);
-        cover.keeper.restore();
-        ::InvalidateRect(cover.keeper.window(), nullptr, TRUE);
+        cover.kept.placeAt(monitors[i]);
+        cover.kept.restore();
+        ::InvalidateRect(cover.kept.window(), nullptr, TRUE);
     }
 }
 
-std::unique_ptr<MonitorCovers::Cover> MonitorCovers::make(const forms::PixelRect& monitor) {
+std::unique_ptr<ScreenCovers::Cover> ScreenCovers::make(const forms::PixelRect& monitor) {
     auto cover = std::make_unique<Cover>();
     cover->owner = this;
     cover->monitor = monitor;
@@ -90,55 +90,55 @@ std::unique_ptr<MonitorCovers::Cover> MonitorCovers::make(const forms::PixelRect
                                     nullptr, nullptr, instance_, nullptr);
     if (window == nullptr) return cover;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cover.get()));
-    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MonitorCovers::coverProc));
-    cover->keeper.adopt(window);
-    cover->keeper.placeAt(monitor);
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScreenCovers::coverProc));
+    cover->kept.adopt(window);
+    cover->kept.placeAt(monitor);
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
-    cover->keeper.keepShown();
+    cover->kept.keepShown();
     return cover;
 }
 
-void MonitorCovers::destroy(Cover& cover) {
-    HWND window = cover.keeper.window();
-    cover.keeper.release();
+void ScreenCovers::destroy(Cover& cover) {
+    HWND window = cover.kept.window();
+    cover.kept.release();
     if (window != nullptr && ::IsWindow(window)) {
         ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         ::DestroyWindow(window);
     }
 }
 
-std::vector<HWND> MonitorCovers::windows() const {
+std::vector<HWND> ScreenCovers::windows() const {
     std::vector<HWND> all;
     for (const auto& cover : covers_) {
-        if (cover->keeper.window() != nullptr) all.push_back(cover->keeper.window());
+        if (cover->kept.window() != nullptr) all.push_back(cover->kept.window());
     }
     return all;
 }
 
-void MonitorCovers::keep() {
+void ScreenCovers::keep() {
     for (auto& cover : covers_) {
-        if (cover->keeper.window() == nullptr || cover->keeper.lost()) {
+        if (cover->kept.window() == nullptr || cover->kept.lost()) {
             destroy(*cover);
             cover = make(cover->monitor);
-        } else if (cover->keeper.disturbed()) {
-            cover->keeper.restore();
+        } else if (cover->kept.disturbed()) {
+            cover->kept.restore();
         }
     }
 }
 
-bool MonitorCovers::disturbed() const {
+bool ScreenCovers::disturbed() const {
     for (const auto& cover : covers_) {
-        if (cover->keeper.window() == nullptr || cover->keeper.disturbed()) return true;
+        if (cover->kept.window() == nullptr || cover->kept.disturbed()) return true;
     }
     return false;
 }
 
-std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, std::uintptr_t wParam,
+std::intptr_t __stdcall ScreenCovers::coverProc(HWND hwnd, unsigned message, std::uintptr_t wParam,
                                                  std::intptr_t lParam) noexcept {
     auto* cover = reinterpret_cast<Cover*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (cover == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    WindowKeeper& keeper = cover->keeper;
-    if (keeper.refuses(message, wParam, lParam)) return 0;
+    KeptWindow& kept = cover->kept;
+    if (kept.answersChanging(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_ERASEBKGND: {
         RECT client;
@@ -161,7 +161,7 @@ std::intptr_t __stdcall MonitorCovers::coverProc(HWND hwnd, unsigned message, st
         cover->owner->changed_();
         break;
     default:
-        if (keeper.mayTellOfChange(message, wParam) && keeper.disturbed()) cover->owner->changed_();
+        if (kept.mayTellOfChange(message, wParam) && kept.disturbed()) cover->owner->changed_();
         break;
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);

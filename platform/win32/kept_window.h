@@ -18,9 +18,9 @@ namespace kestavo::win32 {
 // changes and moves are refused before they happen; anything that came
 // past that is put back by `restore`. A window that another program took
 // in as its child must be made anew (`lost`): put back, Wine shows it no
-// more. Topmost is the desktop services' concern, so the keeper leaves
+// more. Topmost is the desktop services' concern, so it leaves
 // WS_EX_TOPMOST as it finds it.
-class WindowKeeper {
+class KeptWindow {
 public:
     // A window just made: the styles it has now are the ones it keeps.
     void adopt(HWND__* window);
@@ -35,10 +35,11 @@ public:
     // The program takes the window down: nothing is refused any more.
     void release() { released_ = true; }
 
-    // Answers WM_STYLECHANGING (whatever is asked, the styles stay as made)
-    // and WM_WINDOWPOSCHANGING (no hide once shown, no other place or
-    // size); false for any other message.
-    bool refuses(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) const;
+    // Answers a change about to happen, WM_STYLECHANGING (whatever is
+    // asked, the styles stay as made) and WM_WINDOWPOSCHANGING (no hide
+    // once shown, no other place or size), and says true: the window
+    // procedure returns 0 for it. False for any other message.
+    bool answersChanging(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) const;
     // Whether `message` may tell of a change that came past the refusals.
     bool mayTellOfChange(unsigned message, std::uintptr_t wParam) const;
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/win32/monitor_covers.h"
+#include "platform/win32/screen_covers.h"
 #include "tests/printers.h"
 
 // Last: windows.h has macros named like the project's constants.
@@ -37,7 +37,7 @@ protected:
         return all;
     }
     int changes_ = 0;
-    MonitorCovers covers_{::GetModuleHandleW(nullptr), [this] { ++changes_; }};
+    ScreenCovers covers_{::GetModuleHandleW(nullptr), [this] { ++changes_; }};
 };
 
 // Monitors come and go while locked: the covers follow, each at its

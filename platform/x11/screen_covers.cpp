@@ -1,11 +1,11 @@
-#include "platform/x11/screen_covering.h"
+#include "platform/x11/screen_covers.h"
 
 namespace kestavo::x11 {
 
-ScreenCovering::ScreenCovering(Connection& connection, X11DesktopServices& desktop)
+ScreenCovers::ScreenCovers(Connection& connection, X11DesktopServices& desktop)
     : connection_(connection), cover_(connection, desktop), shield_(connection) {}
 
-void ScreenCovering::update(bool covering, unsigned long pixel) {
+void ScreenCovers::update(bool covering, unsigned long pixel) {
     const forms::PixelRect& primary = connection_.primary();
     bool oneMonitor = primary == forms::PixelRect{0, 0, connection_.rootWidth(), connection_.rootHeight()};
     if (covering && !oneMonitor) {
@@ -20,12 +20,12 @@ void ScreenCovering::update(bool covering, unsigned long pixel) {
     }
 }
 
-void ScreenCovering::observe(const XEvent& event) {
+void ScreenCovers::observe(const XEvent& event) {
     cover_.observe(event);
     shield_.observe(event);
 }
 
-bool ScreenCovering::enforce() {
+bool ScreenCovers::enforce() {
     bool holds = cover_.enforce();
     return shield_.enforce() && holds;
 }

@@ -14,12 +14,12 @@ namespace kestavo::x11 {
 // only its background pixel, the form's back colour. The server fills it;
 // nothing is painted. It is kept by the same rules as the form's window,
 // and no other client's window shows in it.
-class ScreenCover {
+class RootCover {
 public:
-    ScreenCover(Connection& connection, X11DesktopServices& desktop);
-    ~ScreenCover();
-    ScreenCover(const ScreenCover&) = delete;
-    ScreenCover& operator=(const ScreenCover&) = delete;
+    RootCover(Connection& connection, X11DesktopServices& desktop);
+    ~RootCover();
+    RootCover(const RootCover&) = delete;
+    RootCover& operator=(const RootCover&) = delete;
 
     // Covers the root in `pixel` from now on, or not at all.
     void cover(unsigned long pixel);

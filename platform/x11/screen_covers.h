@@ -4,7 +4,7 @@
 
 #include "platform/x11/composite_shield.h"
 #include "platform/x11/connection.h"
-#include "platform/x11/screen_cover.h"
+#include "platform/x11/root_cover.h"
 #include "platform/x11/x11_desktop_services.h"
 
 namespace kestavo::x11 {
@@ -13,9 +13,9 @@ namespace kestavo::x11 {
 // the primary monitor: the cover of the other monitors (none with one
 // monitor), and, where the server composites, the shield in the overlay
 // window, into which the panel is then painted.
-class ScreenCovering {
+class ScreenCovers {
 public:
-    ScreenCovering(Connection& connection, X11DesktopServices& desktop);
+    ScreenCovers(Connection& connection, X11DesktopServices& desktop);
 
     // The form covers the primary monitor at `formRect` (root pixels) in
     // `pixel`, or it does not.
@@ -39,7 +39,7 @@ public:
 
 private:
     Connection& connection_;
-    ScreenCover cover_;
+    RootCover cover_;
     CompositeShield shield_;
 };
 

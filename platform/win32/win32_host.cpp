@@ -1,4 +1,4 @@
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 #include <imm.h>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/twips.h"
-#include "platform/win32/console_output.h"
+#include "platform/report/report.h"
 #include "platform/win32/window_messages.h"
 
 namespace kestavo::win32 {
@@ -34,7 +34,7 @@ void registerClass(HINSTANCE instance, HICON big, HICON small) {
 
 }  // namespace
 
-Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& fonts, int iconResource,
+Win32Host::Win32Host(HINSTANCE instance, forms::Application& app, GdiFonts& fonts, int iconResource,
                          Win32DesktopServices& desktop, DesktopWatch& watch)
     : instance_(instance),
       app_(app),
@@ -52,11 +52,11 @@ Win32Window::Win32Window(HINSTANCE instance, forms::Application& app, GdiFonts& 
     if (!create()) throw std::runtime_error("the panel's window cannot be made");
 }
 
-Win32Window::~Win32Window() {
+Win32Host::~Win32Host() {
     watch_.onChange({});
     if (hwnd_ != nullptr) {
         destroying_ = true;
-        keeper_.release();
+        kept_.release();
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
@@ -66,20 +66,20 @@ Win32Window::~Win32Window() {
 // No caption, frame or system menu: the system offers no move, size,
 // minimize or maximize. The taskbar button carries title and icon. A
 // window made again is topmost as the one it replaces was.
-bool Win32Window::create() {
+bool Win32Host::create() {
     DWORD exStyle = WS_EX_APPWINDOW | (desktop_.formTopmost() ? WS_EX_TOPMOST : 0);
     hwnd_ = ::CreateWindowExW(exStyle, kWindowClass, toWide(app_.title()).c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                               1, 1, nullptr, nullptr, instance_, nullptr);
     if (hwnd_ == nullptr) return false;
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
+    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Host::windowProc));
     // The window's own icon too, which task switchers ask for.
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     // No input method: the keys come to the window as typed, as they do to
     // Windows' own password boxes, and a password never passes through one.
     ::ImmAssociateContext(hwnd_, nullptr);
-    keeper_.adopt(hwnd_);
+    kept_.adopt(hwnd_);
     return true;
 }
 
@@ -87,14 +87,14 @@ bool Win32Window::create() {
 // window is made again as it stood, shown and topmost, and the lock's next
 // look puts the rest back. Where no window can be made, the lock cannot
 // go on: it is released, and the program says so and ends with status 1.
-void Win32Window::windowLost() {
+void Win32Host::windowLost() {
     if (hwnd_ != nullptr && ::IsWindow(hwnd_)) return;  // a message that only said so
     hwnd_ = nullptr;
     timer_ = TimerArming{};
     if (!create()) {
         desktop_.releaseLeftovers();
-        constexpr char kLost[] = "Kestavo: the panel's window was destroyed and cannot be made again";
-        writeToConsole(Stream::Error, std::string(kLost) + "\n");
+        constexpr char kLost[] = "the panel's window was destroyed and cannot be made again";
+        report::error(kLost);
         ::MessageBoxW(nullptr, toWide(kLost).c_str(), L"Kestavo", MB_ICONERROR | MB_OK);
         finished_ = true;
         exitStatus_ = 1;
@@ -115,10 +115,10 @@ void Win32Window::windowLost() {
 }
 
 // Taken in as another window's child: the window is put away and made anew.
-void Win32Window::remake() {
+void Win32Host::remake() {
     HWND old = hwnd_;
     destroying_ = true;
-    keeper_.release();
+    kept_.release();
     ::SetWindowLongPtrW(old, GWLP_USERDATA, 0);
     ::DestroyWindow(old);
     destroying_ = false;
@@ -126,21 +126,19 @@ void Win32Window::remake() {
     windowLost();
 }
 
-void Win32Window::windowGeometryChanged() {
+void Win32Host::windowGeometryChanged() {
     const forms::Form* form = app_.form();
     if (form == nullptr || hwnd_ == nullptr) return;
     forms::PixelRect r = form->screenPixelRect();
-    keeper_.placeAt(r);
+    kept_.placeAt(r);
     ::SetWindowPos(hwnd_, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    coverOtherMonitors(r);
+    coverOtherMonitors();
 }
 
 // The form over the whole primary screen: the other monitors are covered
 // too, and uncovered as soon as it is not.
-void Win32Window::coverOtherMonitors(const forms::PixelRect& formRect) {
-    const forms::ScreenObject& screen = app_.screen();
-    bool covers = formRect.x <= 0 && formRect.y <= 0 && formRect.right() >= twipsToPixels(screen.Width()) &&
-                  formRect.bottom() >= twipsToPixels(screen.Height());
+void Win32Host::coverOtherMonitors() {
+    bool covers = app_.formCoversScreen();
     if (covers == coversScreen_) return;
     coversScreen_ = covers;
     covers_.cover(covers ? otherMonitors() : std::vector<forms::PixelRect>{}, app_.form()->BackColor());
@@ -149,7 +147,7 @@ void Win32Window::coverOtherMonitors(const forms::PixelRect& formRect) {
 
 // Monitors came, went or changed size: the primary screen is read again,
 // and a lock spreads over it and covers the others as they are now.
-void Win32Window::displayChanged() {
+void Win32Host::displayChanged() {
     desktop_.displayChanged();
     forms::ScreenObject now(pixelsToTwips(::GetSystemMetrics(SM_CXSCREEN)),
                             pixelsToTwips(::GetSystemMetrics(SM_CYSCREEN)));
@@ -161,9 +159,9 @@ void Win32Window::displayChanged() {
     checkSoon();
 }
 
-void Win32Window::showWindow() {
+void Win32Host::showWindow() {
     shown_ = true;
-    keeper_.keepShown();
+    kept_.keepShown();
     windowGeometryChanged();
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
@@ -171,25 +169,25 @@ void Win32Window::showWindow() {
     afterEvent();
 }
 
-void Win32Window::invalidate(const forms::PixelRect& r) {
+void Win32Host::invalidate(const forms::PixelRect& r) {
     if (hwnd_ == nullptr) return;
     RECT native{r.x, r.y, r.right(), r.bottom()};
     ::InvalidateRect(hwnd_, &native, FALSE);
 }
 
-void Win32Window::showTooltip(const forms::Tooltip* tip) { tip_.show(tip, hwnd_); }
+void Win32Host::showTooltip(const forms::Tooltip* tip) { tip_.show(tip, hwnd_); }
 
 // Modal: the box's own message loop keeps dispatching WM_TIMER to the
 // form, and it disables the form while it shows.
-int Win32Window::messageBox(const forms::MessageBoxRequest& request) {
-    keeper_.allowDisabled(true);
+int Win32Host::messageBox(const forms::MessageBoxRequest& request) {
+    kept_.allowDisabled(true);
     int answer = ::MessageBoxW(hwnd_, toWide(request.prompt).c_str(), toWide(request.title).c_str(),
                                static_cast<UINT>(request.style));
-    keeper_.allowDisabled(false);
+    kept_.allowDisabled(false);
     return answer;
 }
 
-int Win32Window::run() {
+int Win32Host::run() {
     MSG message;
     while (!finished_) {
         // 0 is a WM_QUIT, which the program never posts: another program's
@@ -218,14 +216,14 @@ int Win32Window::run() {
     return exitStatus_;
 }
 
-void Win32Window::onKeyOutsideHandlers(int virtualKey, std::function<void()> action) {
+void Win32Host::onKeyOutsideHandlers(int virtualKey, std::function<void()> action) {
     testKey_ = virtualKey;
     testAction_ = std::move(action);
 }
 
 // At most one look waits at a time; what the lock's own calls cause while
 // it restores is no news.
-void Win32Window::checkSoon() {
+void Win32Host::checkSoon() {
     if (enforcing_ || checkPosted_ || hwnd_ == nullptr || finished_) return;
     checkPosted_ = ::PostMessageW(hwnd_, kCheckMessage, 0, 0) != FALSE;
 }
@@ -233,16 +231,16 @@ void Win32Window::checkSoon() {
 // Puts back what is lost: the windows' own state here, the confinement and
 // the z-order through Timer1's tick. The tick then waits a second, or only
 // the floor while something still does not hold.
-void Win32Window::keepEverything() {
+void Win32Host::keepEverything() {
     if (hwnd_ == nullptr || app_.ended()) return;
-    if (keeper_.lost()) {
+    if (kept_.lost()) {
         remake();
         return;
     }
     enforcing_ = true;
-    bool windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
+    bool windowsHeld = !kept_.disturbed() && !covers_.disturbed();
     if (!windowsHeld) {
-        keeper_.restore();
+        kept_.restore();
         covers_.keep();
     }
     bool lockHeld = desktop_.holds();
@@ -251,12 +249,12 @@ void Win32Window::keepEverything() {
         lockHeld = desktop_.holds();
     }
     enforcing_ = false;
-    if (!windowsHeld) windowsHeld = !keeper_.disturbed() && !covers_.disturbed();
+    if (!windowsHeld) windowsHeld = !kept_.disturbed() && !covers_.disturbed();
     app_.effectsHeld(windowsHeld && lockHeld);
 }
 
 // After every event: end with the program, else wait for the next timer.
-void Win32Window::afterEvent() {
+void Win32Host::afterEvent() {
     if (hwnd_ == nullptr || finished_) return;
     if (app_.ended()) {
         end(app_.exitStatus());
@@ -264,16 +262,22 @@ void Win32Window::afterEvent() {
     }
     TimerArming::Step step = timer_.next(app_.nextDeadline(), app_.now());
     if (step.action == TimerArming::Action::Set) {
-        ::SetTimer(hwnd_, kTimerId, static_cast<UINT>(step.waitMs), nullptr);
+        // Out of timers (the system's are shared): the next message tries
+        // again, and the runtime's due timers are served after each one.
+        if (::SetTimer(hwnd_, kTimerId, static_cast<UINT>(step.waitMs), nullptr) == 0) {
+            timer_ = TimerArming{};
+            if (!timerFailed_) report::error("cannot set the window's timer: the lock is kept after each message only");
+            timerFailed_ = true;
+        }
     } else if (step.action == TimerArming::Action::Kill) {
         ::KillTimer(hwnd_, kTimerId);
     }
 }
 
 // The only way the loop ends: the program decided so.
-void Win32Window::end(int status) {
+void Win32Host::end(int status) {
     destroying_ = true;
-    keeper_.release();
+    kept_.release();
     covers_.uncover();
     HWND window = hwnd_;
     hwnd_ = nullptr;

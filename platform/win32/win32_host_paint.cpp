@@ -3,7 +3,7 @@
 // repaint is a plain fill straight onto the window, and only the rest is
 // drawn, through a back buffer of its own size: a lock costs the panel's
 // pixels and a fill, not a screen-sized picture.
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 
@@ -26,7 +26,7 @@ void fill(HDC dc, const forms::PixelRect& rect, forms::Color color) {
 
 }  // namespace
 
-void Win32Window::paint() {
+void Win32Host::paint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd_, &ps);
     const forms::Form* form = app_.form();

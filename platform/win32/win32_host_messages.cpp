@@ -1,5 +1,5 @@
 // The form window's messages in the runtime's words.
-#include "platform/win32/win32_window.h"
+#include "platform/win32/win32_host.h"
 
 #include <windows.h>
 
@@ -7,19 +7,19 @@
 
 namespace kestavo::win32 {
 
-std::intptr_t __stdcall Win32Window::windowProc(HWND hwnd, unsigned message, std::uintptr_t wParam,
+std::intptr_t __stdcall Win32Host::windowProc(HWND hwnd, unsigned message, std::uintptr_t wParam,
                                                 std::intptr_t lParam) noexcept {
-    auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32Host*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self == nullptr || hwnd != self->hwnd_) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     return self->handle(message, wParam, lParam);
 }
 
-std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+std::intptr_t Win32Host::handle(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     HWND hwnd = hwnd_;
     // Told of a change that came past the refusals: look once it is over,
     // as a window changes badly inside its own notifications.
-    if (keeper_.mayTellOfChange(message, wParam) && keeper_.disturbed()) checkSoon();
-    if (keeper_.refuses(message, wParam, lParam)) return 0;
+    if (kept_.mayTellOfChange(message, wParam) && kept_.disturbed()) checkSoon();
+    if (kept_.answersChanging(message, wParam, lParam)) return 0;
     // After every event, and only there: the program may have ended, or a
     // timer may want the window's timer set.
     if (std::optional<Served> served = serveEvent(message, wParam, lParam)) {
@@ -32,7 +32,7 @@ std::intptr_t Win32Window::handle(unsigned message, std::uintptr_t wParam, std::
 
 // The messages that are the runtime's events: timers, looks, input and
 // close requests.
-std::optional<Win32Window::Served> Win32Window::serveEvent(unsigned message, std::uintptr_t wParam,
+std::optional<Win32Host::Served> Win32Host::serveEvent(unsigned message, std::uintptr_t wParam,
                                                           std::intptr_t lParam) {
     switch (message) {
     case WM_TIMER:
@@ -81,7 +81,7 @@ std::optional<Win32Window::Served> Win32Window::serveEvent(unsigned message, std
 // The window's own messages: painting, what may have undone the lock, the
 // system's commands, the end of the session and of the window. None is
 // the system's default handling.
-std::optional<std::intptr_t> Win32Window::answerWindowMessage(unsigned message, std::uintptr_t wParam,
+std::optional<std::intptr_t> Win32Host::answerWindowMessage(unsigned message, std::uintptr_t wParam,
                                                               std::intptr_t lParam) {
     switch (message) {
     case WM_PAINT:
