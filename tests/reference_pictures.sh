@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The panel as a user sees it, in every state: `kestavo --screenshot` of
 # each row below must equal its committed reference picture in every
-# pixel. A change of look updates the pictures on purpose, in the same
+# pixel, but for a few edge pixels of a glyph one pixel off, which
+# FreeType's releases set differently (panel_parity says which). A change of look updates the pictures on purpose, in the same
 # commit, with --update (scripts/make_screenshots.sh runs it too).
 #
 #   reference_pictures.sh KESTAVO PANEL_PARITY
@@ -49,6 +50,7 @@ for row in "${pictures[@]}"; do
     # Every pixel, text too; the comparison says where they differ.
     if result=$("$parity" --whole "$root/$reference" "$shot" "$shot.diff.png" 2>&1); then
         echo "ok   $what is $reference"
+        grep "forgiven" <<<"$result" | sed 's/^/     /' || true
     else
         echo "FAIL $what differs from $reference:"
         sed 's/^/     /' <<<"$result"

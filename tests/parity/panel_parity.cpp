@@ -3,7 +3,11 @@
 // everything else (frame, skin pictures, body, scan lines, edges of the
 // box and the button, the icon) must be identical. With --whole, two
 // pictures of any state and size are compared in every pixel, text too,
-// as the reference pictures are, and their transparency.
+// as the reference pictures are, and their transparency. There, a stroke's
+// edge one pixel off is forgiven, as FreeType's releases and builds set a
+// few edge pixels of a glyph differently: a pixel whose colour lies within
+// one pixel in the other picture, both ways, up to one pixel in 2,000. A
+// colour changed or a control moved by two pixels or more is never such.
 //
 //   panel_parity [--whole] REFERENCE.png OTHER.png [DIFF.png]
 //
@@ -79,6 +83,21 @@ std::vector<PixelRect> textAreas() {
             kestavo::forms::inset(form.Command1.windowPixelBox(), 3)};
 }
 
+// The colour of (x, y) in `from` lies within one pixel of (x, y) in `in`.
+bool nearby(const Image& in, const Image& from, int x, int y) {
+    std::size_t at = static_cast<std::size_t>(y) * from.width + x;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            int nx = x + dx;
+            int ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= in.width || ny >= in.height) continue;
+            std::size_t i = static_cast<std::size_t>(ny) * in.width + nx;
+            if (in.rgb[i] == from.rgb[at] && in.alpha[i] == from.alpha[at]) return true;
+        }
+    }
+    return false;
+}
+
 bool inText(const std::vector<PixelRect>& areas, int x, int y) {
     for (const PixelRect& r : areas) {
         if (r.contains(x, y)) return true;
@@ -129,6 +148,7 @@ int main(int argc, char** argv) {
     std::vector<bool> differs(reference.rgb.size(), false);
     int compared = 0;
     int different = 0;
+    int edges = 0;  // of the different, a stroke's edge one pixel off
     int left = reference.width, top = reference.height, right = 0, bottom = 0;
     for (int y = 0; y < reference.height; ++y) {
         for (int x = 0; x < reference.width; ++x) {
@@ -137,6 +157,7 @@ int main(int argc, char** argv) {
             std::size_t i = static_cast<std::size_t>(y) * reference.width + x;
             if (reference.rgb[i] == other.rgb[i] && reference.alpha[i] == other.alpha[i]) continue;
             differs[i] = true;
+            if (whole && nearby(other, reference, x, y) && nearby(reference, other, x, y)) ++edges;
             left = std::min(left, x);
             top = std::min(top, y);
             right = std::max(right, x + 1);
@@ -153,5 +174,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%d of %d pixels %sdiffer\n", different, compared, whole ? "" : "outside the text ");
     if (given == 3) saveDiff(paths[2], reference, areas, differs);
-    return different == 0 ? 0 : 1;
+    if (different == 0) return 0;
+    if (!whole) return 1;
+    int forgivable = std::max(1, compared / 2000);
+    bool forgiven = edges == different && edges <= forgivable;
+    std::printf("%d of them a stroke's edge one pixel off (at most %d forgiven): %s\n", edges, forgivable,
+                forgiven ? "the same picture" : "a different picture");
+    return forgiven ? 0 : 1;
 }
