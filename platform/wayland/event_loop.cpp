@@ -83,6 +83,11 @@ void EventLoop::step() {
     flush();
     host_->flushPaint();
     if (modal_ != nullptr) modal_->flushPaint();
+    // A lock that holds now is told so once what it painted has gone out,
+    // before anything is read that the lock does not need to show.
+    flush();
+    pace();
+    host_->prepareAhead();
 
     // Events read already are handled before waiting for more.
     if (handleEvents()) return;

@@ -183,6 +183,9 @@ void WaylandHost::flushPaint() {
     if (retiring_ != nullptr && panel_ != nullptr && panel_->shown() && !panel_->dirty()) retiring_.reset();
     desktop_.followFormSurface();
     desktop_.checkKeyboard();
+}
+
+void WaylandHost::prepareAhead() {
     desktop_.prepareCursor();
     // The locked-state texts load their face on first use: once the panel
     // is on screen, before the first key, rather than between Enter and

@@ -58,6 +58,10 @@ public:
     void maintain();
     void applyGeometry();
     void flushPaint();
+    // What the panel needs soon but not to show: the cursor theme and the
+    // locked-state texts' face, read once the lock's state is told, so
+    // that a session locker's hand-over never waits for them.
+    void prepareAhead();
     // The form is on screen as the compositor last said.
     bool shown() const;
     // A message box to show, as the form's own, once the form is on screen.
