@@ -107,4 +107,8 @@ void Backdrop::flush(const ShmBuffers::PaintFn& paint) {
     if (changed) wl_surface_commit(surface_);
 }
 
+void Backdrop::paintAhead(const ShmBuffers::PaintFn& paint) {
+    if (buffers_.dirty() && !rect_.empty()) buffers_.flush(content_, paint);
+}
+
 }  // namespace kestavo::wayland

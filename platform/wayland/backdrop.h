@@ -34,6 +34,9 @@ public:
     void setScale(const SurfaceScale& scale) { buffers_.setScale(scale.factor(), scale.fractional()); }
     // Paints what is dirty and commits the surface with it.
     void flush(const ShmBuffers::PaintFn& paint);
+    // Paints the window's part before the surface may commit (before the
+    // compositor sizes it): the part's commit waits for the surface's.
+    void paintAhead(const ShmBuffers::PaintFn& paint);
 
 private:
     wl_surface* surface_;

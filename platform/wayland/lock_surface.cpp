@@ -86,7 +86,12 @@ void LockSurface::flushPaint(const ShmBuffers::PaintFn& paint) {
         }
         painted_ = false;
     }
-    if (width_ == 0 || height_ == 0) return;
+    if (width_ == 0 || height_ == 0) {
+        // Not sized yet, as the compositor is still locking: the form's
+        // part is painted meanwhile, and shows with the first commit.
+        if (backdrop_ != nullptr) backdrop_->paintAhead(paint);
+        return;
+    }
     if (backdrop_ != nullptr) {
         backdrop_->flush(paint);
         painted_ = true;

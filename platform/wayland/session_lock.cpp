@@ -24,6 +24,9 @@ SessionLock::SessionLock(Connection& connection, forms::Color background)
       background_(background),
       lock_(ext_session_lock_manager_v1_lock(connection.sessionLocks())) {
     ext_session_lock_v1_add_listener(lock_, &kListener, this);
+    // The surfaces go with the request: the form's part is painted while
+    // the compositor locks, and shows as soon as it sizes them.
+    followOutputs();
 }
 
 // A lock still held when the program ends is left as it is: the session
@@ -102,7 +105,8 @@ LockSurface* SessionLock::firstSurface() const {
 }
 
 void SessionLock::followOutputs() {
-    if (state_ != State::Locked || unlocking_) return;
+    bool live = state_ == State::Asked || state_ == State::Locked;
+    if (!live || unlocking_) return;
     std::vector<const Output*> outputs = connection_.outputs();
     std::erase_if(surfaces_, [&](const auto& surface) {
         bool gone = std::none_of(outputs.begin(), outputs.end(),

@@ -14,7 +14,7 @@ namespace kestavo::wayland {
 
 // The session locked through ext-session-lock-v1: while it holds, the
 // compositor shows nothing but our lock surfaces, one for every output
-// (made when it says locked, and as outputs come), and gives input to
+// (made with the request, and as outputs come), and gives input to
 // them alone, its own shortcuts withheld too. If the program dies, the
 // session stays locked. The lock goes only by unlock(): at once when the
 // compositor has said locked, else as soon as it answers.
