@@ -50,7 +50,7 @@ public:
     // the root moved or changed size.
     bool refreshPrimary();
     // The panel's size in its own pixels, which the primary monitor must
-    // hold; the primary is read again with it.
+    // hold; the monitor last read is measured against it.
     void needRoomFor(int width, int height);
 
     // Root pixels per panel pixel, as the desktop asks (display_scale.h).
@@ -70,7 +70,11 @@ public:
     int rootHeight() const { return DisplayHeight(display_, screen_); }
 
 private:
-    forms::PixelRect findPrimary() const;
+    // RandR's primary monitor cut to the root, as RandR tells it; the
+    // root where it is off the root or of no size, or RandR has none.
+    forms::PixelRect readPrimary() const;
+    // That monitor, or the root where it cannot hold the panel.
+    forms::PixelRect fitPrimary() const;
 
     Display* display_;
     Window root_;
@@ -78,6 +82,7 @@ private:
     Atoms atoms_{};
     cairo_backend::PixelScale scale_;
     forms::PixelRect room_{};
+    forms::PixelRect monitor_;
     forms::PixelRect primary_;
     forms::PixelRect rootSize_;
     int randrEventBase_ = -1;
