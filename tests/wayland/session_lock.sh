@@ -104,6 +104,37 @@ case_fork_returns_locked() {
     eventually uncovered || fail "the right password did not unlock"
 }
 
+# The hand-over waits for nothing the lock does not need to show: the
+# cursor theme is read once --fork has returned. Here its one file is a
+# FIFO that the case holds open: its reader waits until the case closes it
+# (a link to it, as the theme's reader passes over what is neither a file
+# nor a link).
+fifo_read_by() { find "/proc/$1/fd" -lname "$work/cursor.fifo" 2>/dev/null | grep -q .; }
+case_fork_before_cursor() {
+    local theme=$work/icons/blocking/cursors fifo
+    mkdir -p "$theme"
+    mkfifo "$work/cursor.fifo"
+    ln -s "$work/cursor.fifo" "$theme/left_ptr"
+    exec {fifo}<>"$work/cursor.fifo"
+    local status=0
+    # The lock does not inherit the case's end of it.
+    XCURSOR_PATH=$work/icons XCURSOR_THEME=blocking timeout 60 env "${pam_env[@]}" "$kestavo_bin" --locked --fork \
+        {fifo}>&- >"$work/fork.out" 2>"$work/kestavo.err" || status=$?
+    if kestavo_pid=$(lock_holder); then adopt "$kestavo_pid"; fi
+    ((status != 124)) || fail "--fork waited for the cursor theme to be read"
+    ((status == 0)) || fail "kestavo --locked --fork ended with $status: $(cat "$work/kestavo.err")"
+    covered || fail "--fork returned before the output was covered"
+    eventually locked_text || fail "the locked panel does not show"
+    session_locked || fail "the session is not locked"
+    # Once the lock reads the theme, the case lets it go: it reads an
+    # empty file.
+    eventually fifo_read_by "$kestavo_pid" || fail "the lock never read the cursor theme"
+    exec {fifo}>&-
+    type_text "$password"
+    key Return
+    eventually uncovered || fail "the right password did not unlock"
+}
+
 # The README's idle line, with a second for five minutes.
 case_swayidle() {
     [[ $compositor == sway* ]] || skip "does not apply: labwc's idle protocol is not what the host's swayidle 1.8 speaks to"
