@@ -79,7 +79,10 @@ void EventLoop::turn() {
                  {sent ? -1 : connection_.fd(), POLLOUT, 0}});
     if (descriptors_ != nullptr) descriptors_->addTo(fds_);
     if (poll(fds_.data(), fds_.size(), waitMs({seats_.repeatDeadline(), desktop_->held().showDeadline()})) < 0) {
-        if (errno != EINTR) connection_.fail();
+        // Interrupted, or out of memory for the moment: the next turn waits
+        // again, as the X11 loop does, rather than drop a connection that
+        // works. Any other failure is taken for the connection's.
+        if (errno != EINTR && errno != EAGAIN && errno != ENOMEM) connection_.fail();
         return;
     }
     if ((fds_[1].revents & POLLIN) && signals_.drain()) askClose();
