@@ -5,9 +5,10 @@
 // pictures of any state and size are compared in every pixel, text too,
 // as the reference pictures are, and their transparency. There, a stroke's
 // edge one pixel off is forgiven, as FreeType's releases and builds set a
-// few edge pixels of a glyph differently: a pixel whose colour lies within
-// one pixel in the other picture, both ways, up to one pixel in 2,000. A
-// colour changed or a control moved by two pixels or more is never such.
+// few edge pixels of a glyph differently, and may drop or add a lone dot:
+// a pixel either of whose colours lies within one pixel in the other
+// picture, up to one pixel in 2,000. A colour changed, or a control moved,
+// changes more pixels than that, or pixels that are not such.
 //
 //   panel_parity [--whole] REFERENCE.png OTHER.png [DIFF.png]
 //
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
             std::size_t i = static_cast<std::size_t>(y) * reference.width + x;
             if (reference.rgb[i] == other.rgb[i] && reference.alpha[i] == other.alpha[i]) continue;
             differs[i] = true;
-            if (whole && nearby(other, reference, x, y) && nearby(reference, other, x, y)) ++edges;
+            if (whole && (nearby(other, reference, x, y) || nearby(reference, other, x, y))) ++edges;
             left = std::min(left, x);
             top = std::min(top, y);
             right = std::max(right, x + 1);
