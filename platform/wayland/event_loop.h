@@ -32,8 +32,8 @@ class MessageBoxSurface;
 //
 // The lock's effects, for onLockState: the form shown and every effect of
 // the desktop in force, the compositor's "locked" included. A connection
-// lost under a message box ends the box's modal run; run() then throws the
-// loss.
+// lost under a message box ends every box's modal run; run() then throws
+// the loss.
 class EventLoop final : public forms::EventLoopCore<MessageBoxSurface> {
 public:
     EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats);
