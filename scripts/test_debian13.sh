@@ -8,6 +8,7 @@
 # A warning fails the stage: every compiler warning is an error here, in
 # every target (not only those that ask for -Werror), and any other the
 # configuration or the build prints (the linker's, CMake's) fails it too.
+# shellcheck disable=SC2016 # the commands given to inside() expand in the root
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
