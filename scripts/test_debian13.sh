@@ -5,9 +5,10 @@
 # read-only, the checkout at /srv, the build in build/debian13. On a
 # Debian 13 host the linux stage does all of that.
 #
-# A warning fails the stage: every compiler warning is an error here, in
-# every target (not only those that ask for -Werror), and any other the
-# configuration or the build prints (the linker's, CMake's) fails it too.
+# A warning fails the stage: every compiler and linker warning is an error
+# here, in every target (not only those that ask for -Werror), so that it
+# stays one in a build made again, and any other the configuration or the
+# build prints (CMake's) fails it too.
 # shellcheck disable=SC2016 # the commands given to inside() expand in the root
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +44,9 @@ inside() { # inside COMMAND: runs the command in the root, at the checkout
 
 status=0
 inside 'g++ --version | head -n 1
-  { cmake --preset debug -B "$2" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON && cmake --build "$2" -j"$1"; } 2>&1 | tee "$3"' ||
+  { cmake --preset debug -B "$2" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_EXE_LINKER_FLAGS=-Wl,--fatal-warnings \
+      -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--fatal-warnings -DCMAKE_MODULE_LINKER_FLAGS=-Wl,--fatal-warnings &&
+    cmake --build "$2" -j"$1"; } 2>&1 | tee "$3"' ||
   status=$?
 if ((status == 0)); then
   warning=$(grep -m 1 -E 'warning:|^CMake Warning' "$build_log" || true)
