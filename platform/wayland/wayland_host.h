@@ -57,7 +57,14 @@ public:
     // closed, placed where the form stands, and painted.
     void maintain();
     void applyGeometry();
+    // Paints what is dirty on the surfaces that show the form: the lock's,
+    // the panel's and the covers'.
     void flushPaint();
+    // Once painted: a session lock no longer wanted is released, the
+    // unlocked panel showing, and the panel comes back on a new surface;
+    // the surface it stood on goes once the new one shows; the keyboard
+    // follows the surface that shows the form.
+    void followLockState();
     // What the panel needs soon but not to show: the cursor theme and the
     // locked-state texts' face, read once the lock's state is told, so
     // that a session locker's hand-over never waits for them.
@@ -107,7 +114,7 @@ private:
     MessageBoxSurface* modal_ = nullptr;
     std::unique_ptr<TooltipSurface> tip_;
     bool geometryPending_ = false;
-    bool settled_ = false;
+    bool firstPainted_ = false;
     bool wanted_ = false;  // shown, and to be shown again if closed
     bool waitingForOutput_ = false;
     std::string notice_;
