@@ -91,7 +91,9 @@ void EventLoop::step() {
                  {signals_.fd(), POLLIN, 0},
                  {sent ? -1 : connection_.fd(), POLLOUT, 0}});
     if (descriptors_ != nullptr) descriptors_->addTo(fds_);
-    if (poll(fds_.data(), fds_.size(), timeoutMs()) < 0) {
+    int timeout = timeoutMs();
+    heap_.beforeWait(lockHeld_, timeout < 0);
+    if (poll(fds_.data(), fds_.size(), timeout) < 0) {
         if (errno != EINTR) connection_.fail();
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/forms/application.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/descriptor_watch.h"
+#include "platform/posix/freed_heap.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/seats.h"
 #include "platform/wayland/socket_reader.h"
@@ -79,6 +80,7 @@ private:
     bool lostInBox_ = false;
     bool lockWanted_ = false;
     bool lockHeld_ = false;
+    posix::SettledHeap heap_;
 };
 
 }  // namespace kestavo::wayland
