@@ -400,13 +400,17 @@ case_backend_program() {
 }
 
 # Without its backends' programs beside it, kestavo runs the panel itself,
-# which locks and unlocks as ever, with both backends' libraries mapped.
+# which locks and unlocks as ever, with both backends' libraries mapped
+# and none of the text stack's.
 case_backend_in_kestavo() {
+    local found
     kestavo_bin=$(kestavo_alone "$work")
     start_kestavo
     lock secret
     [[ $(readlink "/proc/$kestavo_pid/exe") == "$kestavo_bin" ]] || fail "the panel does not run in kestavo itself"
     [[ -n $(x11_libraries "$kestavo_pid") ]] || fail "kestavo maps no library of X11's: the check sees nothing"
+    found=$(text_stack_libraries "$kestavo_pid")
+    [[ -z $found ]] || fail "kestavo maps the text stack: $(echo $found)"
     unlock secret
     ! grep -qE 'kestavo-(wayland|x11)|cannot run' "$work/kestavo.err" || fail "it said: $(cat "$work/kestavo.err")"
 }
