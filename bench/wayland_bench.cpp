@@ -273,6 +273,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    writeBack(argv[1]);
     try {
         hostFigures(argv[1], runs);
         std::optional<std::string> root = debian13Root();

@@ -273,6 +273,8 @@ int main(int argc, char** argv) {
     int runs = std::max(1, std::atoi(argv[1]));
     std::vector<std::string> binaries(argv + 2, argv + argc);
     std::string floor = (std::filesystem::path(argv[0]).parent_path() / "library_floor").string();
+    for (const std::string& binary : binaries) writeBack(binary);
+    writeBack(floor);
     bool withI3lock = installed("i3lock");
     try {
         XInitThreads();
