@@ -24,7 +24,9 @@ constexpr const char* kOther = "wayland";
 }  // namespace
 
 BackendChoice chooseBackend(const std::string& forced) {
-    if (forced == kOther) throw std::runtime_error("this program serves one backend only, not " + forced + ": run kestavo");
+    if (forced == kOther) {
+        throw std::runtime_error("this program serves one backend only, not " + forced + ": run kestavo");
+    }
     return {kServed, {}};
 }
 

@@ -36,9 +36,8 @@ inline DirtyBreakdown dirtyBreakdownOf(pid_t pid) {
         // inode, then the name, if any.
         std::istringstream fields(line);
         std::string address, permissions, offset, device, inode;
-        if (!(fields >> address >> permissions >> offset >> device >> inode) || address.find('-') == std::string::npos) {
-            continue;
-        }
+        bool mapping = static_cast<bool>(fields >> address >> permissions >> offset >> device >> inode);
+        if (!mapping || address.find('-') == std::string::npos) continue;
         name.clear();
         std::getline(fields >> std::ws, name);
     }

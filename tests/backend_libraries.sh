@@ -13,8 +13,8 @@ wayland_libraries() { # wayland_libraries PID
 
 # kestavo copied alone into a folder of the case's: without the backends'
 # programs beside it, it runs the backend itself.
-kestavo_alone() { # kestavo_alone WORK_FOLDER
-    mkdir -p "$1/alone"
-    cp "$kestavo_bin" "$1/alone/kestavo"
-    echo "$1/alone/kestavo"
+kestavo_alone() { # kestavo_alone KESTAVO WORK_FOLDER
+    mkdir -p "$2/alone"
+    cp "$1" "$2/alone/kestavo"
+    echo "$2/alone/kestavo"
 }

@@ -390,10 +390,11 @@ case_lost_compositor() {
 case_backend_program() {
     start_kestavo
     lock secret
-    local exe found
+    local exe name found
     exe=$(readlink "/proc/$kestavo_pid/exe")
     [[ $exe == */kestavo-wayland ]] || fail "the panel runs as $exe, not kestavo-wayland"
-    [[ $(cat "/proc/$kestavo_pid/comm") == kestavo ]] || fail "the panel's process is called $(cat "/proc/$kestavo_pid/comm")"
+    name=$(cat "/proc/$kestavo_pid/comm")
+    [[ $name == kestavo ]] || fail "the panel's process is called $name"
     found=$(x11_libraries "$kestavo_pid")
     [[ -z $found ]] || fail "the Wayland panel maps X11's libraries: $(echo $found)"
     unlock secret
@@ -404,7 +405,7 @@ case_backend_program() {
 # and none of the text stack's.
 case_backend_in_kestavo() {
     local found
-    kestavo_bin=$(kestavo_alone "$work")
+    kestavo_bin=$(kestavo_alone "$kestavo_bin" "$work")
     start_kestavo
     lock secret
     [[ $(readlink "/proc/$kestavo_pid/exe") == "$kestavo_bin" ]] || fail "the panel does not run in kestavo itself"

@@ -693,10 +693,11 @@ case_tooltip_leaves() {
 case_backend_program() {
     start_kestavo
     lock secret
-    local exe found
+    local exe name found
     exe=$(readlink "/proc/$kestavo_pid/exe")
     [[ $exe == */kestavo-x11 ]] || fail "the panel runs as $exe, not kestavo-x11"
-    [[ $(cat "/proc/$kestavo_pid/comm") == kestavo ]] || fail "the panel's process is called $(cat "/proc/$kestavo_pid/comm")"
+    name=$(cat "/proc/$kestavo_pid/comm")
+    [[ $name == kestavo ]] || fail "the panel's process is called $name"
     found=$(wayland_libraries "$kestavo_pid")
     [[ -z $found ]] || fail "the X11 panel maps Wayland's libraries: $(echo $found)"
     unlock secret
@@ -707,7 +708,7 @@ case_backend_program() {
 # and none of the text stack's.
 case_backend_in_kestavo() {
     local found
-    kestavo_bin=$(kestavo_alone "$work")
+    kestavo_bin=$(kestavo_alone "$kestavo_bin" "$work")
     start_kestavo
     lock secret
     [[ $(readlink "/proc/$kestavo_pid/exe") == "$kestavo_bin" ]] || fail "the panel does not run in kestavo itself"
