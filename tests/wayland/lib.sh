@@ -234,8 +234,12 @@ start_proxy() {
 said_times() { grep -c "$1" "$work/kestavo.err" || true; }
 # The compositor dropped the panel, and the panel says it lost the connection.
 drops() { said_times "lost the connection to the Wayland compositor"; }
-# Every drop so far was followed by the lock on a new connection.
-lock_back() { (($(said_times "the panel is locked again") >= $(drops))); }
+# The last drop, if any, was followed by the lock on a new connection. A
+# drop while the panel connects again is followed by one lock for both.
+lock_back() {
+    [[ $(grep -E "lost the connection to the Wayland compositor|the panel is locked again" "$work/kestavo.err" |
+        tail -n 1) != *"lost the connection"* ]]
+}
 
 # The plain window, shown where the cases click it.
 start_window() {
