@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/run_panel.h"
-#include "platform/report/report.h"
 #include "platform/wayland/display_socket.h"
 #include "platform/wayland/probe.h"
 #include "platform/wayland/timed_roundtrip.h"
@@ -32,7 +31,6 @@ BackendChoice chooseBackend(const std::string& forced) {
 }
 
 int runPanel(const BackendChoice& choice, const SessionOptions& session, LockHandover& handover) {
-    if (!choice.warning.empty()) report::warning(choice.warning);
     return choice.backend == Backend::Wayland ? runPanelOnWayland(session, handover)
                                               : runPanelOnDisplay(session, handover);
 }

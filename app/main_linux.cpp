@@ -13,7 +13,8 @@
 
 // Exit statuses: 0 done, 1 failed at run time, 2 a wrong command line.
 int main(int argc, char** argv) {
-    // Before anything else: the panel holds passwords.
+    // Before anything else: the panel holds passwords. (Every program
+    // that kestavo runs in its place says it again: exec forgets it.)
     kestavo::posix::keepMemoryPrivate();
     kestavo::posix::useOneHeapArena();
     using kestavo::CommandLine;
@@ -36,10 +37,13 @@ int main(int argc, char** argv) {
             kestavo::renderScreenshot(command.screenshot);
             return 0;
         case CommandLine::Action::RunPanel: {
+            kestavo::BackendChoice backend = kestavo::chooseBackend(command.backend);
+            if (!backend.warning.empty()) kestavo::report::warning(backend.warning);
+            kestavo::runBackendProgram(backend, argv);
             kestavo::SessionOptions session{command.sessionLock, command.fork, command.exitChord};
             kestavo::LockHandover handover;
             if (session.locked && session.fork) handover.forkAndWait();
-            return kestavo::runPanel(kestavo::chooseBackend(command.backend), session, handover);
+            return kestavo::runPanel(backend, session, handover);
         }
         }
     } catch (const kestavo::NoDisplayError& error) {

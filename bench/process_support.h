@@ -20,6 +20,17 @@ namespace kestavo::bench {
 
 using Clock = std::chrono::steady_clock;
 
+// The kernel counts the pages of a file written and not yet on disk as
+// dirty in every private mapping of it: a binary just built would show
+// its whole size as the panel's private memory. Its file system is
+// written back before it is measured.
+inline void writeBack(const std::string& binary) {
+    int fd = open(binary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    syncfs(fd);
+    close(fd);
+}
+
 inline double microsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/dirty_breakdown.h"
 #include "bench/process_support.h"
 #include "bench/wayland_bench_session.h"
 
@@ -53,6 +54,8 @@ double waitFor(Clock::time_point start, Condition done, const char* what) {
 struct Figures {
     std::vector<double> shownMs, withheldMs, coveredMs, cpuPercent, wakeupsPerS, pssKb, pssFileKb, pssAnonKb, dirtyKb,
         rssKb, wtypeMs;
+    // Where the private dirty pages lie.
+    std::vector<double> heapKb, stackKb, anonymousKb, sharedMemoryKb, filesKb, filesDirty;
 };
 
 // Ten seconds locked and idle: what the scheduler counted, and memory.
@@ -69,6 +72,22 @@ void idleAndMemory(pid_t pid, Figures& figures) {
     figures.pssFileKb.push_back(smapsKb(pid, "Pss_File:"));
     figures.pssAnonKb.push_back(smapsKb(pid, "Pss_Anon:"));
     figures.dirtyKb.push_back(smapsKb(pid, "Private_Dirty:"));
+    DirtyBreakdown dirty = dirtyBreakdownOf(pid);
+    figures.heapKb.push_back(dirty.heapKb);
+    figures.stackKb.push_back(dirty.stackKb);
+    figures.anonymousKb.push_back(dirty.anonymousKb);
+    figures.sharedMemoryKb.push_back(dirty.sharedMemoryKb);
+    figures.filesKb.push_back(dirty.filesKb);
+    figures.filesDirty.push_back(dirty.filesDirty);
+}
+
+// The private dirty pages by where they lie, medians of each.
+void dirtyLines(const Figures& figures) {
+    std::printf("    heap %.0f, stack %.0f, other anonymous %.0f, shared memory (pixels) %.0f kB\n",
+                median(figures.heapKb), median(figures.stackKb), median(figures.anonymousKb),
+                median(figures.sharedMemoryKb));
+    std::printf("    libraries and other files %.0f kB, in %.0f of them\n", median(figures.filesKb),
+                median(figures.filesDirty));
 }
 
 void measureKestavo(const std::string& binary, Client& client, bool clickFirst, Figures& figures) {
@@ -203,6 +222,7 @@ void hostFigures(const std::string& binary, int runs) {
     std::printf("    of which files (libraries, fonts)%10.1f MB, anonymous %.1f MB\n", median(kestavo.pssFileKb) / 1024,
                 median(kestavo.pssAnonKb) / 1024);
     std::printf("  private dirty, locked              %10.0f kB\n", median(kestavo.dirtyKb));
+    dirtyLines(kestavo);
     std::printf("  peak RSS                           %10.1f MB\n\n", median(kestavo.rssKb) / 1024);
 }
 
@@ -238,6 +258,10 @@ void rootFigures(const std::string& binary, const std::string& root, int runs) {
          "MB", 1);
     line("  of which anonymous", median(kestavo.pssAnonKb) / 1024, median(swaylock.pssAnonKb) / 1024, "MB", 1);
     line("private dirty, locked", median(kestavo.dirtyKb), median(swaylock.dirtyKb), "kB", 0);
+    std::printf("  kestavo's:\n");
+    dirtyLines(kestavo);
+    std::printf("  swaylock's:\n");
+    dirtyLines(swaylock);
     std::printf("  %-34s %10.1f ms\n", "kestavo: start to panel on screen", median(kestavo.shownMs));
 }
 
@@ -249,6 +273,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    writeBack(argv[1]);
     try {
         hostFigures(argv[1], runs);
         std::optional<std::string> root = debian13Root();

@@ -11,7 +11,7 @@
 //   server (the relay slows round trips, so the times come from the first);
 // - memory of the locked panel a second after the lock (smaps_rollup), of
 //   `i3lock -n -c 7e7d7c` locked on the same display, and of a program that
-//   only links kestavo's libraries;
+//   only links the libraries of the X11 panel's program, kestavo-x11;
 // - memory of the locked panel once a wrong password, the about box (F1,
 //   then Enter) and a hover on the close button have come and gone, and of
 //   i3lock locked, each alone on a fresh Xvfb, taking turns.
@@ -273,6 +273,8 @@ int main(int argc, char** argv) {
     int runs = std::max(1, std::atoi(argv[1]));
     std::vector<std::string> binaries(argv + 2, argv + argc);
     std::string floor = (std::filesystem::path(argv[0]).parent_path() / "library_floor").string();
+    for (const std::string& binary : binaries) writeBack(binary);
+    writeBack(floor);
     bool withI3lock = installed("i3lock");
     try {
         XInitThreads();

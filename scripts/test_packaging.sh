@@ -55,11 +55,21 @@ icon_files() { # icon_files SUFFIX: every icon's path, each followed by SUFFIX
 }
 check "installs the program, its PAM service, desktop entry, icons, man page and docs, and nothing else" \
   "$(files_under "$prefix" | tr '\n' ' ')" \
-  "bin/kestavo etc/pam.d/kestavo libexec/kestavo/kestavo-pam-check share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README $(icon_files ' ')share/man/man1/kestavo.1 "
+  "bin/kestavo etc/pam.d/kestavo libexec/kestavo/kestavo-pam-check libexec/kestavo/kestavo-wayland libexec/kestavo/kestavo-x11 share/applications/kestavo.desktop share/doc/kestavo/LICENSE share/doc/kestavo/README $(icon_files ' ')share/man/man1/kestavo.1 "
 check "the installed program's --version" "$(env -u DISPLAY "$prefix/bin/kestavo" --version 2>&1)" "kestavo $version"
+# The shared libraries a program links, sorted, each followed by a space.
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
 check "its PAM child's program links PAM and the C library alone" \
-  "$(readelf -d "$prefix/libexec/kestavo/kestavo-pam-check" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')" \
-  "libc.so.6 libpam.so.0 "
+  "$(needed "$prefix/libexec/kestavo/kestavo-pam-check")" "libc.so.6 libpam.so.0 "
+# kestavo runs the program of the backend it chose in its place, so that
+# the panel maps none of the other backend's libraries.
+check "the Wayland panel's program links no library of X11's" \
+  "$(needed "$prefix/libexec/kestavo/kestavo-wayland" | grep -oE 'lib(X|xcb)[^ ]*' | tr '\n' ' ')" ""
+check "the X11 panel's program links no library of Wayland's" \
+  "$(needed "$prefix/libexec/kestavo/kestavo-x11" | grep -oE 'libwayland[^ ]*' | tr '\n' ' ')" ""
+check "the installed backend programs' --version" \
+  "$(env -u DISPLAY "$prefix/libexec/kestavo/kestavo-wayland" --version; env -u DISPLAY "$prefix/libexec/kestavo/kestavo-x11" --version)" \
+  "kestavo $version"$'\n'"kestavo $version"
 check "the PAM service of --locked checks as a login does" "$(grep -v '^#' "$prefix/etc/pam.d/kestavo")" "@include common-auth"
 step "the installed program's --screenshot, without a display" \
   env -u DISPLAY "$prefix/bin/kestavo" --screenshot "$work/panel.png"
@@ -158,7 +168,7 @@ unpacked=$work/deb
 step "dpkg-deb -x unpacks it" dpkg-deb -x "$deb" "$unpacked"
 check "it holds the installed files, its README, man page and changelog compressed, the licence as its copyright" \
   "$(files_under "$unpacked" | tr '\n' ' ')" \
-  "etc/pam.d/kestavo usr/bin/kestavo usr/libexec/kestavo/kestavo-pam-check usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.gz usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright $(icon_files ' ' | sed 's|share/|usr/share/|g')usr/share/man/man1/kestavo.1.gz "
+  "etc/pam.d/kestavo usr/bin/kestavo usr/libexec/kestavo/kestavo-pam-check usr/libexec/kestavo/kestavo-wayland usr/libexec/kestavo/kestavo-x11 usr/share/applications/kestavo.desktop usr/share/doc/kestavo/README.gz usr/share/doc/kestavo/changelog.gz usr/share/doc/kestavo/copyright $(icon_files ' ' | sed 's|share/|usr/share/|g')usr/share/man/man1/kestavo.1.gz "
 check "its PAM service is a conffile" "$(dpkg-deb -f "$deb" >/dev/null; dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" /etc/pam.d/kestavo
 check "its README is the user's" "$(zcat "$unpacked/usr/share/doc/kestavo/README.gz" | cmp - "$readme" && echo same)" same
 check "the unpacked program's --version" "$(env -u DISPLAY "$unpacked/usr/bin/kestavo" --version 2>&1)" "kestavo $version"

@@ -5,30 +5,17 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "platform/pam/pam_protocol.h"
+#include "platform/posix/package_program.h"
 
 namespace kestavo::pam {
 namespace {
 
 constexpr const char* kHelperName = "kestavo-pam-check";
 
-bool runnable(const std::filesystem::path& path) { return access(path.c_str(), X_OK) == 0; }
-
 }  // namespace
 
-std::string findHelper() {
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    std::filesystem::path folder = program.parent_path();
-    for (const std::filesystem::path& candidate :
-         {folder / kHelperName, folder / ".." / "libexec" / "kestavo" / kHelperName}) {
-        if (runnable(candidate)) return candidate.lexically_normal();
-    }
-    return {};
-}
+std::string findHelper() { return posix::findPackageProgram(kHelperName); }
 
 std::string missingHelper() {
     if (!findHelper().empty()) return {};

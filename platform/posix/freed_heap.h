@@ -16,4 +16,20 @@ void useOneHeapArena();
 // panel is up.
 void releaseFreedHeap();
 
+// The same once each time the lock comes to hold or ends, when the loop
+// next sleeps with nothing due: taking the lock frees much that it used
+// for a moment (the cursor theme, the covers' first pictures, the
+// compositor's replies), in blocks between live ones, and their pages
+// would stay dirty for as long as the lock.
+class SettledHeap {
+public:
+    // Before each wait: whether the lock holds now, and whether the wait
+    // has no end.
+    void beforeWait(bool lockHeld, bool idle);
+
+private:
+    bool lockHeld_ = false;
+    bool due_ = false;
+};
+
 }  // namespace kestavo::posix

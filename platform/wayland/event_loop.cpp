@@ -83,7 +83,9 @@ void EventLoop::turn() {
                  {signals_.fd(), POLLIN, 0},
                  {sent ? -1 : connection_.fd(), POLLOUT, 0}});
     if (descriptors_ != nullptr) descriptors_->addTo(fds_);
-    if (poll(fds_.data(), fds_.size(), waitMs({seats_.repeatDeadline(), desktop_->held().showDeadline()})) < 0) {
+    int timeout = waitMs({seats_.repeatDeadline(), desktop_->held().showDeadline()});
+    heap_.beforeWait(desktop_->locking() && effectsInForce(), timeout < 0);
+    if (poll(fds_.data(), fds_.size(), timeout) < 0) {
         // Interrupted, or out of memory for the moment: the next turn waits
         // again, as the X11 loop does, rather than drop a connection that
         // works. Any other failure is taken for the connection's.

@@ -8,6 +8,7 @@
 #include "platform/forms/event_loop_core.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/descriptor_watch.h"
+#include "platform/posix/freed_heap.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/seats.h"
 #include "platform/wayland/socket_reader.h"
@@ -69,6 +70,7 @@ private:
     SocketReader reader_;
     std::vector<pollfd> fds_;
     bool lostInBox_ = false;
+    posix::SettledHeap heap_;
 };
 
 }  // namespace kestavo::wayland

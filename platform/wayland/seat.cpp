@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/freed_heap.h"
 #include "platform/wayland/ignored_event.h"
 #include "platform/wayland/input_map.h"
 #include "platform/wayland/seats.h"
@@ -271,6 +272,10 @@ bool Seat::keymapReady() {
         return false;
     }
     useKeymap(keymap);
+    // Compiling a keymap frees some hundred kB of parse trees, between
+    // blocks that live on; a keyboard may bring one at any time, the lock's
+    // virtual keyboards too.
+    posix::releaseFreedHeap();
     if (state_ != nullptr && modifiers) {
         xkb_state_update_mask(state_, (*modifiers)[0], (*modifiers)[1], (*modifiers)[2], 0, 0, (*modifiers)[3]);
     }

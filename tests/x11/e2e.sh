@@ -11,6 +11,7 @@ case_name=$3
 with_wm=${4:-}
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../text_stack.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../backend_libraries.sh"
 
 case_first_view() {
     local cx=$(((screen_w - 285) / 2)) cy=$(((screen_h - 153) / 2))
@@ -685,6 +686,37 @@ case_tooltip_leaves() {
     eventually tip_gone || fail "the tip stayed after the pointer left the window"
     xdotool mousemove $((px + 273)) $((py + 12))
     eventually "$probe" tip || fail "no tip when the pointer came back"
+}
+
+# kestavo runs the X11 panel's program, kestavo-x11, in its own process,
+# which keeps kestavo's name: locked, it maps no library of Wayland's.
+case_backend_program() {
+    start_kestavo
+    lock secret
+    local exe name found
+    exe=$(readlink "/proc/$kestavo_pid/exe")
+    [[ $exe == */kestavo-x11 ]] || fail "the panel runs as $exe, not kestavo-x11"
+    name=$(cat "/proc/$kestavo_pid/comm")
+    [[ $name == kestavo ]] || fail "the panel's process is called $name"
+    found=$(wayland_libraries "$kestavo_pid")
+    [[ -z $found ]] || fail "the X11 panel maps Wayland's libraries: $(echo $found)"
+    unlock secret
+}
+
+# Without its backends' programs beside it, kestavo runs the panel itself,
+# which locks and unlocks as ever, with both backends' libraries mapped
+# and none of the text stack's.
+case_backend_in_kestavo() {
+    local found
+    kestavo_bin=$(kestavo_alone "$kestavo_bin" "$work")
+    start_kestavo
+    lock secret
+    [[ $(readlink "/proc/$kestavo_pid/exe") == "$kestavo_bin" ]] || fail "the panel does not run in kestavo itself"
+    [[ -n $(wayland_libraries "$kestavo_pid") ]] || fail "kestavo maps no library of Wayland's: the check sees nothing"
+    found=$(text_stack_libraries "$kestavo_pid")
+    [[ -z $found ]] || fail "kestavo maps the text stack: $(echo $found)"
+    unlock secret
+    ! grep -qE 'kestavo-(wayland|x11)|cannot run' "$work/kestavo.err" || fail "it said: $(cat "$work/kestavo.err")"
 }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
