@@ -234,8 +234,14 @@ start_proxy() {
 said_times() { grep -c "$1" "$work/kestavo.err" || true; }
 # The compositor dropped the panel, and the panel says it lost the connection.
 drops() { said_times "lost the connection to the Wayland compositor"; }
-# Every drop so far was followed by the lock on a new connection.
-lock_back() { (($(said_times "the panel is locked again") >= $(drops))); }
+# Every drop so far was followed by the lock on a new connection: the
+# panel said it is locked again after it said the last loss. A connection
+# may be dropped again before its lock holds, which says no "locked again".
+lock_back() {
+    (($(drops) == 0)) ||
+        [[ $(grep -E "lost the connection to the Wayland compositor|the panel is locked again" "$work/kestavo.err" |
+            tail -n 1) == *"locked again"* ]]
+}
 
 # The plain window, shown where the cases click it.
 start_window() {
