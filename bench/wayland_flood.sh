@@ -41,7 +41,8 @@ one() { # one COMPOSITOR KESTAVO WL_PROBE
     start_window
     start_kestavo
     lock secret
-    local motions pairs i start took before dropped largest=0 first_drop=""
+    local motions pairs i start took before dropped largest=0 first_drop="" window_before
+    window_before=$(window_lines)
     for motions in "${bursts[@]}"; do
         pairs=$((motions / 2))
         before=$(drops)
@@ -62,6 +63,11 @@ one() { # one COMPOSITOR KESTAVO WL_PROBE
             first_drop=$motions
         fi
     done
+    # What the window under the lock got meanwhile: each drop leaves the
+    # pointer to it until the lock is back.
+    local leaked
+    leaked=$(tail -n +$((window_before + 1)) "$work/window" | grep -Ec '^(key [0-9]|pointer (motion|button|enter))' ||
+        true)
     eventually covered || fail "the lock does not cover the output after the floods"
     type_text x
     eventually star_shows || fail "the locked panel took no key after the floods"
@@ -73,8 +79,10 @@ one() { # one COMPOSITOR KESTAVO WL_PROBE
         /the panel is locked again/ && lost { printf "%d\n", ($1 - lost) * 1000; lost = 0 }' "$work/kestavo.err" |
         sort -n | awk '{ v[NR] = $1 }
             END { if (NR) printf "lock back in %d ms (median), %d ms (longest)", v[int((NR + 1) / 2)], v[NR] }')
-    echo "  $1: largest burst with no drop: $largest motions${first_drop:+; first drop at $first_drop}${reconnects:+;" \
-        "$reconnects}; unlocked with the password afterwards"
+    local summary="largest burst with no drop: $largest motions"
+    if [[ -n $first_drop ]]; then summary+="; first drop at $first_drop"; fi
+    if [[ -n $reconnects ]]; then summary+="; $reconnects"; fi
+    echo "  $1: $summary; the window under the lock got $leaked input events; unlocked with the password afterwards"
 }
 
 if [[ ${1:-} == --one ]]; then
