@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The panel as a user sees it, in every state: `kestavo --screenshot` of
 # each row below must equal its committed reference picture in every
-# pixel, but for a few edge pixels of a glyph one pixel off, which
-# FreeType's releases set differently (panel_parity says which). A change of look updates the pictures on purpose, in the same
+# pixel, but for a few edge pixels of a glyph one pixel off (at most one
+# in 4,000), which FreeType's releases set differently (panel_parity says
+# which). A change of look updates the pictures on purpose, in the same
 # commit, with --update (scripts/make_screenshots.sh runs it too).
 #
 #   reference_pictures.sh KESTAVO PANEL_PARITY

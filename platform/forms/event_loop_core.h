@@ -34,10 +34,11 @@ public:
         while (!app_.ended()) step();
         return app_.exitStatus();
     }
-    // Runs until `box` is dismissed or the program ends.
+    // Runs until `box` is dismissed, the program ends or the backend cuts
+    // the modal runs short.
     void runModal(Box& box) {
         Box* outer = std::exchange(modal_, &box);
-        while (!box.dismissed() && !app_.ended()) step();
+        while (!box.dismissed() && !app_.ended() && !modalCutShort()) step();
         modal_ = outer;
     }
 
@@ -45,6 +46,9 @@ protected:
     ~EventLoopCore() = default;
     // One turn: serve what is due, paint, wait and read.
     virtual void step() = 0;
+    // Whether every modal run must end before its box does, as when the
+    // backend lost what the box showed on: run()'s next step tells why.
+    virtual bool modalCutShort() const { return false; }
 
     // A close asked for from outside the program: served at the next turn,
     // or once no message box is up.

@@ -5,13 +5,24 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "platform/report/report.h"
 
 namespace kestavo::wayland {
 namespace {
 
+// libwayland's messages are lines of errors, save those it begins with
+// "warning: ".
 void libraryLog(const char* format, va_list args) {
-    std::fputs("kestavo: libwayland: ", stderr);
-    std::vfprintf(stderr, format, args);
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    std::string_view text(message);
+    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    constexpr std::string_view kWarning = "warning: ";
+    bool warning = text.substr(0, kWarning.size()) == kWarning;
+    if (warning) text.remove_prefix(kWarning.size());
+    report::say(warning ? report::Level::warning : report::Level::error, std::string("libwayland: ").append(text));
 }
 
 }  // namespace

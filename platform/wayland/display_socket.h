@@ -9,7 +9,7 @@ namespace kestavo::wayland {
 // absolute path; for messages that name what was tried.
 std::string displaySocketPath();
 
-// Sends libwayland's own messages to stderr behind the program's prefix.
+// Sends libwayland's own messages through the program's voice, as errors.
 void routeLibraryLog();
 
 }  // namespace kestavo::wayland

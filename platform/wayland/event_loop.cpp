@@ -2,10 +2,8 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <cerrno>
 
-#include "platform/forms/events.h"
 #include "platform/wayland/message_box_surface.h"
 #include "platform/wayland/timed_roundtrip.h"
 #include "platform/wayland/wayland_desktop_services.h"
@@ -14,9 +12,9 @@
 namespace kestavo::wayland {
 
 EventLoop::EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats)
-    : connection_(connection),
+    : EventLoopCore(app),
+      connection_(connection),
       display_(connection.display()),
-      app_(app),
       signals_(signals),
       seats_(seats),
       reader_(connection.display()) {
@@ -29,26 +27,23 @@ void EventLoop::attach(WaylandHost& host, WaylandDesktopServices& desktop) {
     desktop_ = &desktop;
 }
 
-int EventLoop::run() {
-    while (!app_.ended()) {
-        if (lostInBox_) connection_.fail();
-        step();
-    }
-    return app_.exitStatus();
-}
-
 // A connection lost under a box takes the box with it: the handler that
 // asked for it goes on, and the loop outside tells of the loss once out
 // of every handler.
-void EventLoop::runModal(MessageBoxSurface& box) {
-    MessageBoxSurface* outer = modal_;
-    modal_ = &box;
+void EventLoop::step() {
+    if (lostInBox_) {
+        if (modal_ == nullptr) connection_.fail();
+        return;
+    }
+    if (modal_ == nullptr) {
+        turn();
+        return;
+    }
     try {
-        while (!box.dismissed() && !app_.ended() && !lostInBox_) step();
+        turn();
     } catch (const ConnectionLost&) {
         lostInBox_ = true;
     }
-    modal_ = outer;
 }
 
 bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inForce(); }
@@ -58,20 +53,11 @@ bool EventLoop::effectsInForce() const { return host_->shown() && desktop_->inFo
 void EventLoop::pace() {
     bool inForce = host_ == nullptr || effectsInForce();
     bool wanted = host_ != nullptr && desktop_->locking();
-    if (onLockState && (wanted != lockWanted_ || (wanted && inForce) != lockHeld_)) {
-        lockWanted_ = wanted;
-        lockHeld_ = wanted && inForce;
-        onLockState(lockWanted_, lockHeld_);
-    }
-    app_.effectsHeld(inForce);
+    effectsChecked(wanted, inForce);
 }
 
-void EventLoop::step() {
-    // A close asked for while a message box was up waits for its end.
-    if (closeRequested_ && !app_.modal()) {
-        closeRequested_ = false;
-        app_.requestClose(forms::vbAppTaskManager);
-    }
+void EventLoop::turn() {
+    serveAskedClose();
     app_.serveTimers();
     pace();
     seats_.serveRepeat(app_.now());
@@ -82,6 +68,7 @@ void EventLoop::step() {
     // The lock's requests reach the compositor before any painting starts.
     flush();
     host_->flushPaint();
+    host_->followLockState();
     if (modal_ != nullptr) modal_->flushPaint();
 
     // Events read already are handled before waiting for more.
@@ -91,11 +78,14 @@ void EventLoop::step() {
                  {signals_.fd(), POLLIN, 0},
                  {sent ? -1 : connection_.fd(), POLLOUT, 0}});
     if (descriptors_ != nullptr) descriptors_->addTo(fds_);
-    if (poll(fds_.data(), fds_.size(), timeoutMs()) < 0) {
-        if (errno != EINTR) connection_.fail();
+    if (poll(fds_.data(), fds_.size(), waitMs({seats_.repeatDeadline(), desktop_->held().showDeadline()})) < 0) {
+        // Interrupted, or out of memory for the moment: the next turn waits
+        // again, as the X11 loop does, rather than drop a connection that
+        // works. Any other failure is taken for the connection's.
+        if (errno != EINTR && errno != EAGAIN && errno != ENOMEM) connection_.fail();
         return;
     }
-    if ((fds_[1].revents & POLLIN) && signals_.drain()) closeRequested_ = true;
+    if ((fds_[1].revents & POLLIN) && signals_.drain()) askClose();
     handleEvents();
     if (descriptors_ != nullptr) app_.deliver([this] { descriptors_->serve(fds_, 3); });
 }
@@ -138,17 +128,6 @@ void EventLoop::lost() {
     }
     wl_display_dispatch_pending(display_);
     connection_.fail();
-}
-
-int EventLoop::timeoutMs() const {
-    if (closeRequested_ && !app_.modal()) return 0;
-    std::int64_t now = app_.now();
-    std::optional<std::int64_t> wake = app_.nextDeadline();
-    for (std::optional<std::int64_t> due : {seats_.repeatDeadline(), desktop_->held().showDeadline()}) {
-        if (due) wake = std::min(wake.value_or(*due), *due);
-    }
-    if (!wake) return -1;
-    return static_cast<int>(std::clamp<std::int64_t>(*wake - now, 0, 60'000));
 }
 
 }  // namespace kestavo::wayland

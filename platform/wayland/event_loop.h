@@ -2,11 +2,10 @@
 
 #include <poll.h>
 
-#include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/event_loop_core.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/descriptor_watch.h"
 #include "platform/wayland/connection.h"
@@ -30,30 +29,27 @@ class MessageBoxSurface;
 // report lost: the loop tells the runtime after each batch whether all is in
 // force, and the runtime paces the enforcement tick by it (no wake-up while
 // all holds, the display's floor while something does not).
-class EventLoop {
+//
+// The lock's effects, for onLockState: the form shown and every effect of
+// the desktop in force, the compositor's "locked" included. A connection
+// lost under a message box ends every box's modal run; run() then throws
+// the loss.
+class EventLoop final : public forms::EventLoopCore<MessageBoxSurface> {
 public:
     EventLoop(Connection& connection, forms::Application& app, posix::CloseSignals& signals, Seats& seats);
-    EventLoop(const EventLoop&) = delete;
-    EventLoop& operator=(const EventLoop&) = delete;
 
     void attach(WaylandHost& host, WaylandDesktopServices& desktop);
-    // Told when a lock comes to be wanted or not (`wanted`), and whether all
-    // its effects are in force now (the compositor's "locked" included).
-    std::function<void(bool wanted, bool held)> onLockState;
     // Other descriptors to wait on beside the display and the signals.
     void watch(posix::DescriptorWatch& descriptors) { descriptors_ = &descriptors; }
-
-    // Runs until the program ends; returns its exit status.
-    int run();
-    // Runs until `box` is dismissed, the program ends or the connection
-    // is lost; run() then throws the loss.
-    void runModal(MessageBoxSurface& box);
 
 private:
     // How often the wait for the compositor's last words looks again.
     static constexpr int kLastWordsPollMs = 10;
 
-    void step();
+    void step() override;
+    bool modalCutShort() const override { return lostInBox_; }
+    // One turn: serve what is due, paint, wait and read.
+    void turn();
     void pace();
     bool effectsInForce() const;
     // Handles what the reader has queued: false if there was nothing.
@@ -62,23 +58,17 @@ private:
     // Sends what waits; false while the socket is full.
     bool flush();
     [[noreturn]] void lost();
-    int timeoutMs() const;
 
     Connection& connection_;
     wl_display* display_;
-    forms::Application& app_;
     posix::CloseSignals& signals_;
     Seats& seats_;
     WaylandHost* host_ = nullptr;
     WaylandDesktopServices* desktop_ = nullptr;
-    MessageBoxSurface* modal_ = nullptr;
     posix::DescriptorWatch* descriptors_ = nullptr;
     SocketReader reader_;
     std::vector<pollfd> fds_;
-    bool closeRequested_ = false;
     bool lostInBox_ = false;
-    bool lockWanted_ = false;
-    bool lockHeld_ = false;
 };
 
 }  // namespace kestavo::wayland

@@ -23,10 +23,4 @@ std::int16_t shiftMask(bool shift, bool ctrl, bool alt) {
     return static_cast<std::int16_t>(mask);
 }
 
-bool typesText(const char* utf8, std::int16_t shift) {
-    auto first = static_cast<unsigned char>(utf8[0]);
-    if (first < 0x20 || first == 0x7f) return false;
-    return !(shift & (forms::vbCtrlMask | forms::vbAltMask));
-}
-
 }  // namespace kestavo::wayland

@@ -1,13 +1,11 @@
 #include "platform/wayland/wayland_host.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/twips.h"
 #include "platform/keysyms/keysym_keys.h"
-#include "platform/posix/freed_heap.h"
 #include "platform/wayland/event_loop.h"
-#include "platform/wayland/input_map.h"
+#include "platform/report/report.h"
 
 namespace kestavo::wayland {
 namespace {
@@ -66,11 +64,8 @@ forms::PixelRect WaylandHost::windowRect() const {
     return app_.form() != nullptr ? app_.form()->screenPixelRect() : forms::PixelRect{};
 }
 
-bool WaylandHost::formCovers() const {
-    const Output* output = connection_.firstOutput();
-    forms::PixelRect r = windowRect();
-    return output != nullptr && r.x <= 0 && r.y <= 0 && r.right() >= output->width() && r.bottom() >= output->height();
-}
+// The runtime's screen is the first output; with none, nothing is covered.
+bool WaylandHost::formCovers() const { return connection_.firstOutput() != nullptr && app_.formCoversScreen(); }
 
 // While a session lock is asked for or holds, the layer surface waits
 // where the unlocked panel stood: the lock surfaces show the form.
@@ -150,7 +145,7 @@ void WaylandHost::maintain() {
         if (!panel_->configured()) waitingForOutput_ = true;
         desktop_.attach(nullptr);
         panel_.reset();
-        std::fputs("kestavo: the compositor closed the panel's surface; showing it again\n", stderr);
+        report::warning("the compositor closed the panel's surface; showing it again");
     }
     if (panel_ == nullptr && wanted_ && !waitingForOutput_ && connection_.firstOutput() != nullptr) createPanel();
     desktop_.followFormSurface();
@@ -174,7 +169,19 @@ void WaylandHost::flushPaint() {
         panel_->flushPaint(paint);
     }
     desktop_.flushCovers();
+    // The locked-state texts load their face on first use: once the panel
+    // is on screen, before the first key, rather than between Enter and
+    // the lock taking hold.
+    if (!firstPainted_ && panel_ != nullptr && panel_->configured()) {
+        firstPainted_ = true;
+        wl_display_flush(connection_.display());
+        app_.firstPaintShown();
+    }
+}
+
+void WaylandHost::followLockState() {
     // The layer surface shows the unlocked panel before the lock goes.
+    SessionLock* lock = desktop_.sessionLock();
     bool held = lock != nullptr && lock->state() == SessionLock::State::Locked;
     desktop_.releaseSessionLock();
     bool released = desktop_.sessionLock() == nullptr || desktop_.sessionLock()->state() != SessionLock::State::Locked;
@@ -184,15 +191,6 @@ void WaylandHost::flushPaint() {
     desktop_.followFormSurface();
     desktop_.checkKeyboard();
     desktop_.prepareCursor();
-    // The locked-state texts load their face on first use: once the panel
-    // is on screen, before the first key, rather than between Enter and
-    // the lock taking hold.
-    if (!settled_ && panel_ != nullptr && panel_->configured()) {
-        settled_ = true;
-        wl_display_flush(connection_.display());
-        app_.measurer().measure("确定加锁状态", forms::Font{});
-        posix::releaseFreedHeap();
-    }
 }
 
 bool WaylandHost::shown() const {
@@ -250,6 +248,7 @@ int WaylandHost::messageBox(const forms::MessageBoxRequest& request) {
     // A box right after an unlock (of a session locker, the failed attempts)
     // stands on the panel shown anew, not on the lock's surface that goes.
     flushPaint();
+    followLockState();
     FormSurface* parent = desktop_.formSurface();
     if (parent == nullptr) return forms::vbOK;
     MessageBoxSurface box(connection_, app_.measurer(), request, parent->surface(), parent->requestedOrigin(),
@@ -377,8 +376,7 @@ void WaylandHost::keyTyped(std::uint32_t keysym, const std::string& text, std::i
         modal_->key(code);
         return;
     }
-    if (code != 0) app_.keyDown(code, shift);
-    if (!text.empty() && typesText(text.c_str(), shift)) app_.typeText(text);
+    app_.keyPressed(code, text, shift);
 }
 
 }  // namespace kestavo::wayland

@@ -57,7 +57,14 @@ public:
     // closed, placed where the form stands, and painted.
     void maintain();
     void applyGeometry();
+    // Paints what is dirty on the surfaces that show the form: the lock's,
+    // the panel's and the covers'.
     void flushPaint();
+    // Once painted: a session lock no longer wanted is released, the
+    // unlocked panel showing, and the panel comes back on a new surface;
+    // the surface it stood on goes once the new one shows; the keyboard
+    // and the cursor follow the surface that shows the form.
+    void followLockState();
     // The form is on screen as the compositor last said.
     bool shown() const;
     // A message box to show, as the form's own, once the form is on screen.
@@ -103,7 +110,7 @@ private:
     MessageBoxSurface* modal_ = nullptr;
     std::unique_ptr<TooltipSurface> tip_;
     bool geometryPending_ = false;
-    bool settled_ = false;
+    bool firstPainted_ = false;
     bool wanted_ = false;  // shown, and to be shown again if closed
     bool waitingForOutput_ = false;
     std::string notice_;

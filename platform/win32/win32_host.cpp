@@ -111,7 +111,6 @@ void Win32Host::windowLost() {
                               SWP_NOMOVE | SWP_NOSIZE);
     }
     keepEverything();
-    afterEvent();
 }
 
 // Taken in as another window's child: the window is put away and made anew.
@@ -166,7 +165,6 @@ void Win32Host::showWindow() {
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
     ::UpdateWindow(hwnd_);
-    afterEvent();
 }
 
 void Win32Host::invalidate(const forms::PixelRect& r) {
@@ -189,7 +187,12 @@ int Win32Host::messageBox(const forms::MessageBoxRequest& request) {
 
 int Win32Host::run() {
     MSG message;
-    while (!finished_) {
+    for (;;) {
+        // After what the loop served itself (the start, the window made
+        // again, the timers a flood held back), as the window procedure
+        // does after each message it serves (handle()), modal loops' too.
+        afterEvent();
+        if (finished_) return exitStatus_;
         // 0 is a WM_QUIT, which the program never posts: another program's
         // ends nothing. (-1 would need a bad window handle.)
         if (::GetMessageW(&message, nullptr, 0, 0) <= 0) continue;
@@ -208,12 +211,8 @@ int Win32Host::run() {
         }
         // WM_TIMER comes only when no other message waits: a flood of
         // messages must not hold a timer back.
-        if (std::optional<std::int64_t> due = app_.nextDeadline(); due && *due <= app_.now()) {
-            app_.serveTimers();
-            afterEvent();
-        }
+        if (std::optional<std::int64_t> due = app_.nextDeadline(); due && *due <= app_.now()) app_.serveTimers();
     }
-    return exitStatus_;
 }
 
 void Win32Host::onKeyOutsideHandlers(int virtualKey, std::function<void()> action) {

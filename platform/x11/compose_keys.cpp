@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <clocale>
 
+#include "platform/report/report.h"
+
 namespace kestavo::x11 {
 
 ComposeKeys::ComposeKeys(Display* display) {
     context_ = xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
                                                               XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    if (context_ == nullptr) report::warning("xkbcommon could not start: dead keys and compose sequences type nothing");
     if (!load()) return;
     int first = 0;
     int last = 0;

@@ -5,9 +5,11 @@
 // pictures of any state and size are compared in every pixel, text too,
 // as the reference pictures are, and their transparency. There, a stroke's
 // edge one pixel off is forgiven, as FreeType's releases and builds set a
-// few edge pixels of a glyph differently: a pixel whose colour lies within
-// one pixel in the other picture, both ways, up to one pixel in 2,000. A
-// colour changed or a control moved by two pixels or more is never such.
+// few edge pixels of a glyph differently, and may drop or add a lone dot:
+// a pixel either of whose colours lies within one pixel in the other
+// picture, up to one pixel in 4,000 (and 8 in any picture). A colour
+// changed, or a control moved, changes more pixels than that, or pixels
+// that are not such.
 //
 //   panel_parity [--whole] REFERENCE.png OTHER.png [DIFF.png]
 //
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
             std::size_t i = static_cast<std::size_t>(y) * reference.width + x;
             if (reference.rgb[i] == other.rgb[i] && reference.alpha[i] == other.alpha[i]) continue;
             differs[i] = true;
-            if (whole && nearby(other, reference, x, y) && nearby(reference, other, x, y)) ++edges;
+            if (whole && (nearby(other, reference, x, y) || nearby(reference, other, x, y))) ++edges;
             left = std::min(left, x);
             top = std::min(top, y);
             right = std::max(right, x + 1);
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
     if (given == 3) saveDiff(paths[2], reference, areas, differs);
     if (different == 0) return 0;
     if (!whole) return 1;
-    int forgivable = std::max(1, compared / 2000);
+    int forgivable = std::max(8, compared / 4000);
     bool forgiven = edges == different && edges <= forgivable;
     std::printf("%d of them a stroke's edge one pixel off (at most %d forgiven): %s\n", edges, forgivable,
                 forgiven ? "the same picture" : "a different picture");
