@@ -20,7 +20,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bursts=(${BURSTS:-2000 8000 32000 128000})
+read -r -a bursts <<<"${BURSTS:-2000 8000 32000 128000}"
 
 # Milliseconds between two of $EPOCHREALTIME's readings.
 ms_between() { echo $(((${2/./} - ${1/./}) / 1000)); }
@@ -122,6 +122,7 @@ fi
 echo "pointer floods on the locked panel${busy:+, a busy loop on each of $(nproc) cores}"
 for c in "${compositors[@]}"; do
     status=0
-    bash "$0" --one "$c" "$kestavo" "$wl_probe" || status=$?
+    # Ended (and its own cleanup run) should the bench be killed.
+    setpriv --pdeathsig TERM bash "$0" --one "$c" "$kestavo" "$wl_probe" || status=$?
     if ((status == 77)); then echo "  $c: skipped"; elif ((status != 0)); then echo "  $c: could not be measured"; fi
 done
