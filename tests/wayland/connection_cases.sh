@@ -109,14 +109,16 @@ type_into_lock() {
 # A flood of motion from another virtual pointer while locked. A busy
 # machine may keep the panel from reading it as fast as it comes, and the
 # compositor then drops the panel: it locks again at once. Either way the
-# panel is locked after the flood, takes keys, and the password unlocks.
-# FLOOD_PAIRS sets its size, to find the largest one that a busy machine
-# lets through without a drop.
+# panel is locked after the flood, takes keys, and the password unlocks;
+# the window under the lock got none of the flood, unless sway 1.7 dropped
+# the panel, which leaves the pointer to the window until the lock is back.
+# FLOOD_PAIRS sets its size (bench/wayland_flood.sh measures many).
 case_pointer_flood() {
     start_window
     start_kestavo
     lock secret
-    local i
+    local i before
+    before=$(window_lines)
     for ((i = 0; i < ${FLOOD_PAIRS:-10000}; i++)); do
         echo "move 1 1"
         echo "move -1 -1"
@@ -126,6 +128,10 @@ case_pointer_flood() {
     type_into_lock
     alive || fail "the flood ended the panel"
     covered || fail "the flood changed the lock"
+    if has_session_lock || (($(drops) == 0)); then
+        ! window_input_since "$before" ||
+            fail "the window got input during the flood: $(tail -n +$((before + 1)) "$work/window" | head -3)"
+    fi
     for ((i = 0; i < typed; i++)); do key BackSpace; done
     eventually not star_shows || fail "BackSpace left a star"
     unlock secret
