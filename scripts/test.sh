@@ -68,7 +68,12 @@ stage() {
     if [[ -n $first_error ]]; then
       summary+=("$name: the build failed: $first_error (see $logs/$name.log)")
     else
-      summary+=("$name: no tests ran (status $status), see $logs/$name.log")
+      # It stopped before its count: the command that failed says where (a
+      # script's ERR trap names it), else its last line.
+      local why
+      why=$(grep -m 1 -E '^[a-z0-9_]+: line [0-9]+: .* failed with status' "$logs/$name.log" ||
+        grep -v '^\s*$' "$logs/$name.log" | tail -n 1 || true)
+      summary+=("$name: it stopped before its count (status $status): ${why:-no output}, see $logs/$name.log")
     fi
     all_failed=$((all_failed + 1))
     return

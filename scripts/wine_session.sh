@@ -57,10 +57,10 @@ wine_session_start() { # wine_session_start WORK WIDTHxHEIGHT [MONITOR_WIDTH...]
   local work=$1 screen=$2
   shift 2
   export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  # The wineserver's folder (wine-XXXXXX) goes where TMPDIR says: into the
-  # session's own folder, not the system's, where it would stay behind.
-  export TMPDIR=$work/tmp
-  mkdir -p "$TMPDIR"
+  # Debian 13's Wine 10 aborts (free(): invalid pointer) whenever TMPDIR is
+  # set, so the wineserver makes its folder in /tmp, on every release, and
+  # wine_session_stop removes it.
+  unset TMPDIR
   # Xvfb picks a free display number and writes it to fd 3.
   : >"$work/display"
   "${session_tied[@]}" Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -92,7 +92,16 @@ wine_session_start() { # wine_session_start WORK WIDTHxHEIGHT [MONITOR_WIDTH...]
 }
 
 wine_session_stop() {
-  [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX ]] && { wineserver -k 2>/dev/null || true; }
+  if [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX ]]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    # The wineserver's folder in /tmp, whose name (wine-XXXXXX) it keeps
+    # in the prefix; the next wineserver makes a new one.
+    local server_dir
+    server_dir=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+    if [[ $server_dir == wine-?????? ]]; then rm -rf --one-file-system "/tmp/$server_dir"; fi
+    rm -f "$WINEPREFIX/wineserver"
+  fi
   local pid
   for pid in $session_monitors $session_openbox $session_xvfb; do kill "$pid" 2>/dev/null || true; done
   for pid in $session_monitors $session_openbox $session_xvfb; do wait "$pid" 2>/dev/null || true; done

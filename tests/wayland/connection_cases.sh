@@ -136,7 +136,7 @@ case_pointer_flood() {
     eventually not star_shows || fail "BackSpace left a star"
     unlock secret
     if (($(drops) > 0)); then
-        echo "the compositor dropped the panel $(drops) times during the flood, and it locked again each time"
+        echo "the compositor dropped the panel $(drops) times during the flood, and it locked again after the last"
     else
         echo "the compositor kept the panel through the flood"
     fi

@@ -234,13 +234,11 @@ start_proxy() {
 said_times() { grep -c "$1" "$work/kestavo.err" || true; }
 # The compositor dropped the panel, and the panel says it lost the connection.
 drops() { said_times "lost the connection to the Wayland compositor"; }
-# Every drop so far was followed by the lock on a new connection: the
-# panel said it is locked again after it said the last loss. A connection
-# may be dropped again before its lock holds, which says no "locked again".
+# The last drop, if any, was followed by the lock on a new connection. A
+# drop while the panel connects again is followed by one lock for both.
 lock_back() {
-    (($(drops) == 0)) ||
-        [[ $(grep -E "lost the connection to the Wayland compositor|the panel is locked again" "$work/kestavo.err" |
-            tail -n 1) == *"locked again"* ]]
+    [[ $(grep -E "lost the connection to the Wayland compositor|the panel is locked again" "$work/kestavo.err" |
+        tail -n 1) != *"lost the connection"* ]]
 }
 
 # The plain window, shown where the cases click it.

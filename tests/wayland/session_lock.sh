@@ -106,7 +106,6 @@ case_fork_returns_locked() {
 
 # The README's idle line, with a second for five minutes.
 case_swayidle() {
-    [[ $compositor == sway* ]] || skip "does not apply: labwc's idle protocol is not what the host's swayidle 1.8 speaks to"
     need swayidle
     "${tied[@]}" env "${pam_env[@]}" swayidle -w timeout 1 "$kestavo_bin --locked -f" >"$work/swayidle.log" 2>&1 &
     pids+=($!)

@@ -388,12 +388,21 @@ case_pointer_map() {
 # memory, where the password's keyed hash and its key lie side by side:
 # the kernel refuses it. As root, both run as a uid that no account has.
 case_memory_private() {
-    local as_user=()
+    local as_user=() kestavo_bin=$kestavo_bin reader=$probe
     if [[ $(id -u) -eq 0 ]]; then
         need setpriv
         local uid=65501
         ! getent passwd "$uid" >/dev/null || fail "uid $uid belongs to an account"
         as_user=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
+        # The build may lie where that uid cannot go (a checkout in root's
+        # home, mode 0700): both programs it runs are copied where it can.
+        local programs=$work/as_user
+        mkdir -m 755 "$programs"
+        chmod 711 "$work"
+        cp "$kestavo_bin" "$programs/kestavo"
+        cp "$probe" "$programs/x11_probe"
+        kestavo_bin=$programs/kestavo
+        reader=$programs/x11_probe
     fi
     kestavo_as=("${as_user[@]}")
     start_kestavo
@@ -402,7 +411,7 @@ case_memory_private() {
     local heap answer
     heap=$(awk '/\[heap\]/ {split($1, r, "-"); print r[1]; exit}' "/proc/$kestavo_pid/maps")
     [[ -n $heap ]] || fail "the panel has no heap"
-    answer=$("${as_user[@]}" "$probe" read-memory "$kestavo_pid" "$heap") &&
+    answer=$("${as_user[@]}" "$reader" read-memory "$kestavo_pid" "$heap") &&
         fail "another program of the same user read the locked panel's memory"
     [[ $answer == "Permission denied" ]] || fail "reading the panel's memory failed otherwise: $answer"
     unlock "$password"
