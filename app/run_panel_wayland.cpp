@@ -172,8 +172,9 @@ struct Attachment {
 // The form, until it ends or the compositor refuses its lock. A connection
 // the compositor drops is made again and the form shown on it as it was:
 // locked, the lock comes back at once, so that no fault of the connection
-// ends it. Only a compositor that is gone, or keeps dropping the program,
-// ends it; a session lock then stays where the compositor keeps it.
+// ends it. Only a compositor that is gone, or keeps ending the program for
+// a protocol error, ends it; a session lock then stays where the
+// compositor keeps it.
 Outcome showPanel(std::optional<wayland::Connection>& connection, posix::CloseSignals& signals,
                   wayland::DisplayInstance& instance, const Showing& showing, const SessionLock& session) {
     const wayland::Output* output = connection->firstOutput();
@@ -210,7 +211,7 @@ Outcome showPanel(std::optional<wayland::Connection>& connection, posix::CloseSi
             try {
                 outcome.status = attached.loop.run();
             } catch (const wayland::ConnectionLost& lost) {
-                if (!policy.lost(panel.clock.nowMs())) throw;
+                if (!policy.lost(panel.clock.nowMs(), lost.protocolError())) throw;
                 lostWhy = lost.what();
             }
             if (lostWhy.empty()) {

@@ -188,10 +188,12 @@ void Connection::fail() const {
         std::uint32_t id = 0;
         std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
         throw ConnectionLost("the Wayland compositor ended the connection: protocol error " + std::to_string(code) +
-                             " on " + (interface ? interface->name : "an object"));
+                             " on " + (interface ? interface->name : "an object"),
+                             true);
     }
     throw ConnectionLost(std::string("lost the connection to the Wayland compositor: ") +
-                         std::strerror(error != 0 ? error : EPIPE));
+                         std::strerror(error != 0 ? error : EPIPE),
+                         false);
 }
 
 }  // namespace kestavo::wayland

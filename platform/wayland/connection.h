@@ -35,7 +35,13 @@ struct SeatGlobal {
 // for a protocol error. The message says why.
 class ConnectionLost : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ConnectionLost(const std::string& why, bool protocolError) : std::runtime_error(why), protocolError_(protocolError) {}
+    // The compositor said the program broke the protocol; otherwise it
+    // closed the socket unasked, as for a client that fell behind its events.
+    bool protocolError() const { return protocolError_; }
+
+private:
+    bool protocolError_;
 };
 
 // The connection to the compositor on $WAYLAND_DISPLAY and the globals the

@@ -7,8 +7,9 @@
 
 namespace kestavo::wayland {
 
-bool ReconnectPolicy::lost(std::int64_t nowMs) {
+bool ReconnectPolicy::lost(std::int64_t nowMs, bool protocolError) {
     if (nowMs - connectedAt_ >= kSettledMs) quickLosses_ = 0;
+    if (!protocolError) return true;
     if (quickLosses_ >= kQuickLossesMadeAgain) return false;
     ++quickLosses_;
     return true;

@@ -9,22 +9,25 @@
 
 namespace kestavo::wayland {
 
-// When a connection the compositor dropped is made again. One that drops
-// the program now and then (for falling behind a flood of motion on a busy
-// machine, say) is connected to again each time; one that drops it soon
-// after every connection, as for a fault of ours it will not take, is
-// given up on after a few such losses in a row.
+// When a connection the compositor dropped is made again. One it closed
+// unasked (for falling behind a flood of motion on a busy machine, say) is
+// made again every time, however often: a flood that goes on drops the
+// program again and again, and giving up would end the lock. One it ended
+// for a protocol error soon after it was made, as for a fault of ours it
+// will not take, is given up on after a few such losses in a row.
 class ReconnectPolicy {
 public:
     // A connection that lived this long worked.
     static constexpr std::int64_t kSettledMs = 2000;
-    // Connections lost before they worked, in a row, that are made again.
+    // Connections ended for a protocol error before they worked, in a
+    // row, that are made again.
     static constexpr int kQuickLossesMadeAgain = 3;
 
     // A connection was made at `nowMs`.
     void connected(std::int64_t nowMs) { connectedAt_ = nowMs; }
-    // The connection made last was lost at `nowMs`: whether to make another.
-    bool lost(std::int64_t nowMs);
+    // The connection made last was lost at `nowMs`, for a protocol error
+    // or not: whether to make another.
+    bool lost(std::int64_t nowMs, bool protocolError);
 
 private:
     std::int64_t connectedAt_ = 0;

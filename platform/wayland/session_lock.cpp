@@ -29,11 +29,17 @@ SessionLock::SessionLock(Connection& connection, forms::Color background)
     followOutputs();
 }
 
-// A lock still held when the program ends is left as it is: the session
-// stays locked, as the compositor keeps it for a client that is gone.
+// A lock still held when the program ends, or its connection is lost, is
+// left as it is: the session stays locked, as the compositor keeps it for
+// a client that is gone. Only our record of it goes, and no request.
 SessionLock::~SessionLock() {
     surfaces_.clear();
-    if (lock_ != nullptr && state_ != State::Locked) ext_session_lock_v1_destroy(lock_);
+    if (lock_ == nullptr) return;
+    if (state_ == State::Locked) {
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(lock_));
+    } else {
+        ext_session_lock_v1_destroy(lock_);
+    }
 }
 
 void SessionLock::locked() {

@@ -1,9 +1,11 @@
 #include "platform/wayland/socket_reader.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +15,37 @@
 namespace kestavo::wayland {
 namespace {
 
+// The kernel's sched_attr, whose header clashes with <sched.h>.
+struct SchedAttr {
+    std::uint32_t size;
+    std::uint32_t sched_policy;
+    std::uint64_t sched_flags;
+    std::int32_t sched_nice;
+    std::uint32_t sched_priority;
+    std::uint64_t sched_runtime;
+    std::uint64_t sched_deadline;
+    std::uint64_t sched_period;
+};
+
 // A few pages: reading and splitting messages needs little.
 constexpr std::size_t kStackBytes = 64 * 1024;
+
+// The shortest time slice the kernel grants (0.1 ms, where the default is
+// some 3 ms). A thread that asks for a short one is let run soon after it
+// wakes, ahead of the busy programs around it: with a busy loop on every
+// core, floods of motion that made the compositor drop the panel dozens of
+// times (bench/wayland_flood.sh) then dropped it not once. It asks no
+// privilege; a kernel that knows no such slices ignores the wish, and one
+// that refuses it changes nothing.
+constexpr std::uint64_t kReaderSliceNs = 100'000;
+
+void askShortSlice() {
+    SchedAttr attributes{};
+    attributes.size = sizeof attributes;
+    attributes.sched_policy = SCHED_OTHER;
+    attributes.sched_runtime = kReaderSliceNs;
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+}
 
 bool bytesWaiting(int fd) {
     int count = 0;
@@ -64,6 +95,7 @@ void* SocketReader::run(void* self) {
 }
 
 void SocketReader::readUntilEnd() {
+    askShortSlice();
     int socket = wl_display_get_fd(display_);
     for (;;) {
         if (wl_display_prepare_read_queue(display_, idle_) != 0) break;

@@ -14,7 +14,9 @@ namespace kestavo::wayland {
 // the processor must not be what empties it. The thread runs no handler
 // and touches nothing of the program: it only reads, and says so through
 // fd(); the loop dispatches every event on its own thread, as before.
-// Nothing wakes it while the compositor is silent.
+// It asks the kernel for a short time slice, so that a busy machine lets
+// it read soon after bytes come. Nothing wakes it while the compositor is
+// silent.
 class SocketReader {
 public:
     explicit SocketReader(wl_display* display);

@@ -56,6 +56,36 @@ case_dropped_connection() {
     [[ $(exit_status) == 0 ]] || fail "Esc ended with a non-zero status"
 }
 
+# The compositor drops the locked panel again and again, each connection
+# soon after it was made, as a flood of motion that goes on does on a busy
+# machine: the panel locks again every time, never gives up, and the
+# password typed after the last drop unlocks.
+case_dropped_again_and_again() {
+    start_window
+    start_proxy
+    start_kestavo
+    lock secret
+    local round
+    for round in 1 2 3 4 5 6; do
+        cut_connection
+        eventually lock_back || fail "the panel did not lock again after drop $round"
+        alive || fail "the panel ended at drop $round"
+    done
+    eventually covered || fail "the lock does not cover the output after the drops"
+    eventually locked_text || fail "the panel locked again does not show"
+    local before
+    before=$(window_lines)
+    if has_session_lock; then shortcut; fi
+    type_text x
+    eventually star_shows || fail "the panel locked again took no key"
+    pointer move 0 0
+    ! window_input_since "$before" || fail "the window got input after the drops"
+    not shortcut_ran || fail "the compositor's shortcut ran after the drops"
+    key BackSpace
+    unlock secret
+    alive || fail "the panel ended at the unlock"
+}
+
 # A key typed reaches the locked panel, though the compositor may have
 # dropped it meanwhile: once the lock is back after every drop so far, the
 # key is typed, and typed again if a drop took it. Sets `typed` to how
@@ -79,14 +109,16 @@ type_into_lock() {
 # A flood of motion from another virtual pointer while locked. A busy
 # machine may keep the panel from reading it as fast as it comes, and the
 # compositor then drops the panel: it locks again at once. Either way the
-# panel is locked after the flood, takes keys, and the password unlocks.
-# FLOOD_PAIRS sets its size, to find the largest one that a busy machine
-# lets through without a drop.
+# panel is locked after the flood, takes keys, and the password unlocks;
+# the window under the lock got none of the flood, unless sway 1.7 dropped
+# the panel, which leaves the pointer to the window until the lock is back.
+# FLOOD_PAIRS sets its size (bench/wayland_flood.sh measures many).
 case_pointer_flood() {
     start_window
     start_kestavo
     lock secret
-    local i
+    local i before
+    before=$(window_lines)
     for ((i = 0; i < ${FLOOD_PAIRS:-10000}; i++)); do
         echo "move 1 1"
         echo "move -1 -1"
@@ -96,6 +128,10 @@ case_pointer_flood() {
     type_into_lock
     alive || fail "the flood ended the panel"
     covered || fail "the flood changed the lock"
+    if has_session_lock || (($(drops) == 0)); then
+        ! window_input_since "$before" ||
+            fail "the window got input during the flood: $(tail -n +$((before + 1)) "$work/window" | head -3)"
+    fi
     for ((i = 0; i < typed; i++)); do key BackSpace; done
     eventually not star_shows || fail "BackSpace left a star"
     unlock secret

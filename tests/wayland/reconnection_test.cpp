@@ -7,34 +7,52 @@
 namespace kestavo::wayland {
 namespace {
 
-// A compositor that drops the panel now and then is connected to again
-// every time; one that drops each connection soon after it is made is
-// given up on after a few in a row, and a connection that worked starts
-// the count afresh.
-TEST(ReconnectPolicy, OnlyConnectionsLostSoonAfterTheStartRunOut) {
+// A compositor that closes the panel's connection unasked is connected
+// to again every time, however soon and however often: a flood of motion
+// that goes on drops a busy panel again and again, and giving up would end
+// the lock. One that ends each connection for a protocol error soon after
+// it is made is given up on after a few in a row, and a connection that
+// worked starts that count afresh.
+TEST(ReconnectPolicy, OnlyProtocolErrorsSoonAfterTheStartRunOut) {
     constexpr std::int64_t soon = ReconnectPolicy::kSettledMs - 1;
     constexpr std::int64_t later = ReconnectPolicy::kSettledMs;
+    struct Loss {
+        std::int64_t lifetime;  // of the connection lost
+        bool protocolError;
+    };
     struct Case {
         const char* name;
-        std::vector<std::int64_t> lifetimes;  // of each connection, in turn
+        std::vector<Loss> losses;  // of each connection, in turn
         std::vector<bool> madeAgain;
     };
     const Case cases[] = {
-        {"dropped now and then", {later, later, later, later, later}, {true, true, true, true, true}},
-        {"dropped at once, again and again", {soon, soon, soon, soon}, {true, true, true, false}},
-        {"a connection that worked in between", {soon, soon, soon, later, soon, soon, soon},
+        {"closed now and then", {{later, false}, {later, false}, {later, false}, {later, false}},
+         {true, true, true, true}},
+        {"closed at once, again and again",
+         {{soon, false}, {soon, false}, {soon, false}, {soon, false}, {soon, false}, {soon, false}},
+         {true, true, true, true, true, true}},
+        {"protocol errors now and then", {{later, true}, {later, true}, {later, true}, {later, true}, {later, true}},
+         {true, true, true, true, true}},
+        {"protocol errors at once, again and again", {{soon, true}, {soon, true}, {soon, true}, {soon, true}},
+         {true, true, true, false}},
+        {"a connection that worked in between",
+         {{soon, true}, {soon, true}, {soon, true}, {later, true}, {soon, true}, {soon, true}, {soon, true}},
          {true, true, true, true, true, true, false}},
-        {"worked once, then dropped at once", {later, soon, soon, soon}, {true, true, true, false}},
+        {"worked once, then protocol errors at once", {{later, true}, {soon, true}, {soon, true}, {soon, true}},
+         {true, true, true, false}},
+        {"closings between protocol errors count none",
+         {{soon, true}, {soon, false}, {soon, true}, {soon, false}, {soon, true}, {soon, true}},
+         {true, true, true, true, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReconnectPolicy policy;
         std::int64_t now = 1000;
         std::vector<bool> madeAgain;
-        for (std::int64_t lifetime : c.lifetimes) {
+        for (Loss loss : c.losses) {
             policy.connected(now);
-            now += lifetime;
-            bool again = policy.lost(now);
+            now += loss.lifetime;
+            bool again = policy.lost(now, loss.protocolError);
             madeAgain.push_back(again);
             if (!again) break;
         }
