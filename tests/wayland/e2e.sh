@@ -385,36 +385,9 @@ case_lost_compositor() {
     grep -q "lost the connection to the Wayland compositor" "$work/kestavo.err" || fail "no message on stderr"
 }
 
-# kestavo runs the Wayland panel's program, kestavo-wayland, in its own
-# process, which keeps kestavo's name: locked, it maps no library of X11's.
-case_backend_program() {
-    start_kestavo
-    lock secret
-    local exe name found
-    exe=$(readlink "/proc/$kestavo_pid/exe")
-    [[ $exe == */kestavo-wayland ]] || fail "the panel runs as $exe, not kestavo-wayland"
-    name=$(cat "/proc/$kestavo_pid/comm")
-    [[ $name == kestavo ]] || fail "the panel's process is called $name"
-    found=$(x11_libraries "$kestavo_pid")
-    [[ -z $found ]] || fail "the Wayland panel maps X11's libraries: $(echo $found)"
-    unlock secret
-}
-
-# Without its backends' programs beside it, kestavo runs the panel itself,
-# which locks and unlocks as ever, with both backends' libraries mapped
-# and none of the text stack's.
-case_backend_in_kestavo() {
-    local found
-    kestavo_bin=$(kestavo_alone "$kestavo_bin" "$work")
-    start_kestavo
-    lock secret
-    [[ $(readlink "/proc/$kestavo_pid/exe") == "$kestavo_bin" ]] || fail "the panel does not run in kestavo itself"
-    [[ -n $(x11_libraries "$kestavo_pid") ]] || fail "kestavo maps no library of X11's: the check sees nothing"
-    found=$(text_stack_libraries "$kestavo_pid")
-    [[ -z $found ]] || fail "kestavo maps the text stack: $(echo $found)"
-    unlock secret
-    ! grep -qE 'kestavo-(wayland|x11)|cannot run' "$work/kestavo.err" || fail "it said: $(cat "$work/kestavo.err")"
-}
+# kestavo runs kestavo-wayland in its place; without it, the panel itself.
+case_backend_program() { check_backend_program kestavo-wayland Wayland x11_libraries X11; }
+case_backend_in_kestavo() { check_backend_in_kestavo x11_libraries X11; }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
 start_compositor

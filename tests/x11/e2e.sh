@@ -688,36 +688,9 @@ case_tooltip_leaves() {
     eventually "$probe" tip || fail "no tip when the pointer came back"
 }
 
-# kestavo runs the X11 panel's program, kestavo-x11, in its own process,
-# which keeps kestavo's name: locked, it maps no library of Wayland's.
-case_backend_program() {
-    start_kestavo
-    lock secret
-    local exe name found
-    exe=$(readlink "/proc/$kestavo_pid/exe")
-    [[ $exe == */kestavo-x11 ]] || fail "the panel runs as $exe, not kestavo-x11"
-    name=$(cat "/proc/$kestavo_pid/comm")
-    [[ $name == kestavo ]] || fail "the panel's process is called $name"
-    found=$(wayland_libraries "$kestavo_pid")
-    [[ -z $found ]] || fail "the X11 panel maps Wayland's libraries: $(echo $found)"
-    unlock secret
-}
-
-# Without its backends' programs beside it, kestavo runs the panel itself,
-# which locks and unlocks as ever, with both backends' libraries mapped
-# and none of the text stack's.
-case_backend_in_kestavo() {
-    local found
-    kestavo_bin=$(kestavo_alone "$kestavo_bin" "$work")
-    start_kestavo
-    lock secret
-    [[ $(readlink "/proc/$kestavo_pid/exe") == "$kestavo_bin" ]] || fail "the panel does not run in kestavo itself"
-    [[ -n $(wayland_libraries "$kestavo_pid") ]] || fail "kestavo maps no library of Wayland's: the check sees nothing"
-    found=$(text_stack_libraries "$kestavo_pid")
-    [[ -z $found ]] || fail "kestavo maps the text stack: $(echo $found)"
-    unlock secret
-    ! grep -qE 'kestavo-(wayland|x11)|cannot run' "$work/kestavo.err" || fail "it said: $(cat "$work/kestavo.err")"
-}
+# kestavo runs kestavo-x11 in its place; without it, the panel itself.
+case_backend_program() { check_backend_program kestavo-x11 X11 wayland_libraries Wayland; }
+case_backend_in_kestavo() { check_backend_in_kestavo wayland_libraries Wayland; }
 
 declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name" >&2; exit 2; }
 start_display
