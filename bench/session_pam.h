@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -19,6 +20,24 @@
 namespace kestavo::bench {
 
 inline constexpr const char* kSessionPassword = "schlummer42";
+
+// Each run's figures of one locker: start to locked, Enter to unlocked,
+// and its memory with its children once locked.
+struct SessionFigures {
+    std::vector<double> lockedMs, unlockMs;
+    std::vector<MemoryUse> memory;
+};
+
+// One line of medians, the locker's name in a column `width` wide.
+inline void printSessionFigures(const char* name, const SessionFigures& f, int width) {
+    std::vector<double> pss, dirty;
+    for (const MemoryUse& m : f.memory) {
+        pss.push_back(m.pssKb);
+        dirty.push_back(m.privateDirtyKb);
+    }
+    std::printf("%-*s locked %7.1f ms   unlock %7.1f ms   PSS %6.0f kB   private dirty %6.0f kB\n", width, name,
+                median(f.lockedMs), median(f.unlockMs), median(pss), median(dirty));
+}
 
 class PamServices {
 public:

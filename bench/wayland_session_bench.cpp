@@ -187,12 +187,7 @@ private:
     std::uint32_t time_ = 0;
 };
 
-struct Figures {
-    std::vector<double> lockedMs, unlockMs;
-    std::vector<MemoryUse> memory;
-};
-
-void run(Keyboard& keyboard, const std::vector<std::string>& command, const std::string& name, Figures& figures) {
+void run(Keyboard& keyboard, const std::vector<std::string>& command, const std::string& name, SessionFigures& figures) {
     keyboard.waitForFocus(true);
     Clock::time_point begun = Clock::now();
     int status = reap(spawn(command, std::getenv("KESTAVO_BENCH_VERBOSE") == nullptr));
@@ -218,15 +213,6 @@ void run(Keyboard& keyboard, const std::vector<std::string>& command, const std:
     endAdopted(lock);
 }
 
-void print(const char* name, const Figures& f) {
-    std::vector<double> pss, dirty;
-    for (const MemoryUse& m : f.memory) {
-        pss.push_back(m.pssKb);
-        dirty.push_back(m.privateDirtyKb);
-    }
-    std::printf("%-26s locked %7.1f ms   unlock %7.1f ms   PSS %6.0f kB   private dirty %6.0f kB\n", name,
-                median(f.lockedMs), median(f.unlockMs), median(pss), median(dirty));
-}
 
 std::string debian13Root() {
     FILE* pipe = popen("bash " KESTAVO_SOURCE_DIR "/scripts/debian_root.sh 13 --find 2>/dev/null", "r");
@@ -278,7 +264,7 @@ int main(int argc, char** argv) {
         swaylock.insert(swaylock.end(), {"swaylock", "-f", "-c", "7e7d7c"});
         std::vector<std::string> bwrapAlone = fromRoot(root, folder, compositor.runtime());
         bwrapAlone.emplace_back("true");
-        Figures ours, theirs;
+        SessionFigures ours, theirs;
         std::vector<double> bwrapMs;
         for (int i = 0; i < runs; ++i) {
             run(keyboard, kestavo, "kestavo", ours);
@@ -288,8 +274,8 @@ int main(int argc, char** argv) {
             bwrapMs.push_back(msSince(begun));
         }
         std::printf("sway 1.10, %d runs each, medians; load %s\n", runs, loadAverage().c_str());
-        print("kestavo --locked -f", ours);
-        print("swaylock -f (bubblewrap)", theirs);
+        printSessionFigures("kestavo --locked -f", ours, 26);
+        printSessionFigures("swaylock -f (bubblewrap)", theirs, 26);
         std::printf("%-26s start to end %7.1f ms\n", "bubblewrap alone", median(bwrapMs));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "wayland_session_bench: %s\n", error.what());

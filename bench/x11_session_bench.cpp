@@ -21,11 +21,6 @@ namespace {
 
 using namespace kestavo::bench;
 
-struct Figures {
-    std::vector<double> lockedMs, unlockMs;
-    std::vector<MemoryUse> memory;
-};
-
 void typeKey(Display* display, KeySym keysym) {
     KeyCode code = XKeysymToKeycode(display, keysym);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -34,7 +29,7 @@ void typeKey(Display* display, KeySym keysym) {
 
 // One lock and unlock: `command` returns once it holds; `name` is the
 // process that holds it then.
-void run(Display* display, const std::vector<std::string>& command, const std::string& name, Figures& figures) {
+void run(Display* display, const std::vector<std::string>& command, const std::string& name, SessionFigures& figures) {
     Clock::time_point begun = Clock::now();
     int status = reap(spawn(command, true));
     double lockedMs = msSince(begun);
@@ -61,15 +56,6 @@ void run(Display* display, const std::vector<std::string>& command, const std::s
     endAdopted(lock);
 }
 
-void print(const char* name, const Figures& f) {
-    std::vector<double> pss, dirty;
-    for (const MemoryUse& m : f.memory) {
-        pss.push_back(m.pssKb);
-        dirty.push_back(m.privateDirtyKb);
-    }
-    std::printf("%-22s locked %7.1f ms   unlock %7.1f ms   PSS %6.0f kB   private dirty %6.0f kB\n", name,
-                median(f.lockedMs), median(f.unlockMs), median(pss), median(dirty));
-}
 
 }  // namespace
 
@@ -94,14 +80,14 @@ int main(int argc, char** argv) {
         kestavo.insert(kestavo.end(), {argv[2], "--locked", "-f"});
         std::vector<std::string> i3lock = pam.env();
         i3lock.insert(i3lock.end(), {"i3lock", "-c", "7e7d7c"});
-        Figures ours, theirs;
+        SessionFigures ours, theirs;
         for (int i = 0; i < runs; ++i) {
             run(display, kestavo, "kestavo", ours);
             run(display, i3lock, "i3lock", theirs);
         }
         std::printf("X11, %d runs each, medians; load %s\n", runs, loadAverage().c_str());
-        print("kestavo --locked -f", ours);
-        print("i3lock", theirs);
+        printSessionFigures("kestavo --locked -f", ours, 22);
+        printSessionFigures("i3lock", theirs, 22);
         XCloseDisplay(display);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "x11_session_bench: %s\n", error.what());
