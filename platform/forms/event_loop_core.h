@@ -75,13 +75,14 @@ protected:
     // After each check of the effects: whether a lock is wanted, and
     // whether every effect holds; the runtime paces the tick by `held`.
     void effectsChecked(bool lockWanted, bool held) {
-        if (onLockState && (lockWanted != lockWanted_ || (lockWanted && held) != lockHeld_)) {
-            lockWanted_ = lockWanted;
-            lockHeld_ = lockWanted && held;
-            onLockState(lockWanted_, lockHeld_);
-        }
+        bool changed = lockWanted != lockWanted_ || (lockWanted && held) != lockHeld_;
+        lockWanted_ = lockWanted;
+        lockHeld_ = lockWanted && held;
+        if (changed && onLockState) onLockState(lockWanted_, lockHeld_);
         app_.effectsHeld(held);
     }
+    // A lock is wanted and every effect held, at the last check.
+    bool lockHeld() const { return lockHeld_; }
 
     Application& app_;
     // The message box up now, if any.

@@ -84,7 +84,7 @@ void EventLoop::turn() {
                  {sent ? -1 : connection_.fd(), POLLOUT, 0}});
     if (descriptors_ != nullptr) descriptors_->addTo(fds_);
     int timeout = waitMs({seats_.repeatDeadline(), desktop_->held().showDeadline()});
-    heap_.beforeWait(desktop_->locking() && effectsInForce(), timeout < 0);
+    heap_.beforeWait(lockHeld(), timeout < 0);
     if (poll(fds_.data(), fds_.size(), timeout) < 0) {
         // Interrupted, or out of memory for the moment: the next turn waits
         // again, as the X11 loop does, rather than drop a connection that
